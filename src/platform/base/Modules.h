@@ -21,3 +21,10 @@ bool FreeLibrary(HMODULE Module);
 String GetModuleFileName(HMODULE Module);
 // The loader's text for the last failure of this thread's calls above ("" when none).
 String LastLibraryError();
+
+// Looks up Module's export Name into Call, a function pointer of the export's own type; false
+// (and Call null) when Module has no such export.
+template <class F> bool BindProcAddress(HMODULE Module, const char* Name, F*& Call) {
+    Call = reinterpret_cast<F*>(GetProcAddress(Module, Name));
+    return Call != nullptr;
+}

@@ -2,6 +2,7 @@
 
 #include "platform/base/Format.h"
 #include "platform/base/Idle.h"
+#include "platform/base/Modules.h"
 #include "platform/base/Pages.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Threads.h"
@@ -18,6 +19,81 @@
 #include <new>
 
 using namespace DBDetail;
+
+namespace {
+
+// The SQLite library is loaded when the first dataset opens a file, not with the program: most
+// runs of the programs open none, and every library loaded with a program lengthens its start.
+// clang-format off
+#define MORVANE_SQLITE_CALLS(X) \
+    X(bind_blob) \
+    X(bind_double) \
+    X(bind_int) \
+    X(bind_int64) \
+    X(bind_null) \
+    X(bind_parameter_count) \
+    X(bind_parameter_name) \
+    X(bind_text) \
+    X(changes) \
+    X(close) \
+    X(column_count) \
+    X(column_database_name) \
+    X(column_decltype) \
+    X(column_int) \
+    X(column_int64) \
+    X(column_name) \
+    X(column_origin_name) \
+    X(column_table_name) \
+    X(column_text) \
+    X(column_type) \
+    X(column_value) \
+    X(create_function) \
+    X(errmsg) \
+    X(exec) \
+    X(extended_errcode) \
+    X(finalize) \
+    X(free) \
+    X(last_insert_rowid) \
+    X(malloc64) \
+    X(open_v2) \
+    X(prepare_v2) \
+    X(reset) \
+    X(result_error_nomem) \
+    X(result_null) \
+    X(result_text) \
+    X(step) \
+    X(value_blob) \
+    X(value_bytes) \
+    X(value_double) \
+    X(value_int64) \
+    X(value_text) \
+    X(value_type)
+// clang-format on
+
+struct TSQLiteCalls {
+#define MORVANE_DECLARE_CALL(Name) decltype(&::sqlite3_##Name) Name = nullptr;
+    MORVANE_SQLITE_CALLS(MORVANE_DECLARE_CALL)
+#undef MORVANE_DECLARE_CALL
+};
+
+// The library's calls, bound at the first use; a library that cannot be loaded, or that lacks a
+// call, fails the operation that needed it (and is tried again by the next one).
+const TSQLiteCalls& SQLite() {
+    static const TSQLiteCalls Calls = [] {
+        const HMODULE Library = LoadLibrary(u"libsqlite3.so.0");
+        if (!Library) DatabaseError(u"The SQLite library cannot be loaded: " + LastLibraryError());
+        TSQLiteCalls Bound;
+#define MORVANE_BIND_CALL(Name)                                                                              \
+    if (!BindProcAddress(Library, "sqlite3_" #Name, Bound.Name))                                             \
+        DatabaseError(u"The SQLite library has no sqlite3_" #Name);
+        MORVANE_SQLITE_CALLS(MORVANE_BIND_CALL)
+#undef MORVANE_BIND_CALL
+        return Bound;
+    }();
+    return Calls;
+}
+
+} // namespace
 
 namespace {
 
@@ -82,8 +158,8 @@ void TSQLiteDataSet::SetTableName(const String& Value) {
 }
 
 void TSQLiteDataSet::Fail(const String& What) {
-    String Msg = FDb ? Utf8ToString(sqlite3_errmsg(FDb)) : String(u"out of memory");
-    int Code = FDb ? sqlite3_extended_errcode(FDb) & 0xFF : SQLITE_NOMEM;
+    String Msg = FDb ? Utf8ToString(SQLite().errmsg(FDb)) : String(u"out of memory");
+    int Code = FDb ? SQLite().extended_errcode(FDb) & 0xFF : SQLITE_NOMEM;
     if (Code == SQLITE_CONSTRAINT) Msg = u"Key violation: " + Msg;
     DatabaseError(Format(u"%s: %s", {What, Msg}), this);
 }
@@ -91,13 +167,13 @@ void TSQLiteDataSet::Fail(const String& What) {
 sqlite3_stmt* TSQLiteDataSet::Prepare(const String& Sql) {
     sqlite3_stmt* S = nullptr;
     AnsiString U = StringToUtf8(Sql);
-    if (sqlite3_prepare_v2(FDb, U.c_str(), int(U.size()), &S, nullptr) != SQLITE_OK) Fail(FDatabaseName);
+    if (SQLite().prepare_v2(FDb, U.c_str(), int(U.size()), &S, nullptr) != SQLITE_OK) Fail(FDatabaseName);
     return S;
 }
 
 void TSQLiteDataSet::Step(sqlite3_stmt* S) {
-    int Rc = sqlite3_step(S);
-    sqlite3_reset(S);
+    int Rc = SQLite().step(S);
+    SQLite().reset(S);
     if (Rc != SQLITE_DONE && Rc != SQLITE_ROW) Fail(FTableName);
 }
 
@@ -107,8 +183,8 @@ void TSQLiteDataSet::InternalOpen() {
     auto Undo = TScopeExit([&] { InternalClose(); });
     // The file must exist: opening never creates one.
     // One connection per dataset, used by one thread at a time: no lock around every call.
-    if (sqlite3_open_v2(StringToUtf8(FDatabaseName).c_str(), &FDb,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    if (SQLite().open_v2(StringToUtf8(FDatabaseName).c_str(), &FDb,
+                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         Fail(FDatabaseName);
     PrepareConnection();
     if (!FSQL.empty()) {
@@ -124,14 +200,14 @@ void TSQLiteDataSet::InternalOpen() {
     sqlite3_stmt* Info = Prepare(u"PRAGMA table_info(" + Quoted(FTableName) + u")");
     FieldDefs().Clear();
     int Rc;
-    while ((Rc = sqlite3_step(Info)) == SQLITE_ROW) {
-        String Name = Utf8ToString(reinterpret_cast<const char*>(sqlite3_column_text(Info, 1)));
-        const char* Decl = reinterpret_cast<const char*>(sqlite3_column_text(Info, 2));
+    while ((Rc = SQLite().step(Info)) == SQLITE_ROW) {
+        String Name = Utf8ToString(reinterpret_cast<const char*>(SQLite().column_text(Info, 1)));
+        const char* Decl = reinterpret_cast<const char*>(SQLite().column_text(Info, 2));
         int Size;
         TFieldType Type = TypeOfColumn(Decl ? Utf8ToString(Decl) : String(), Size);
-        FieldDefs().Add(Name, Type, Size, sqlite3_column_int(Info, 3) != 0, FTableName + u"." + Name);
+        FieldDefs().Add(Name, Type, Size, SQLite().column_int(Info, 3) != 0, FTableName + u"." + Name);
     }
-    sqlite3_finalize(Info);
+    SQLite().finalize(Info);
     if (Rc != SQLITE_DONE) Fail(FDatabaseName);
     if (FieldDefs().Count() == 0) DatabaseError(Format(u"Table '%s' not found", {FTableName}), this);
     FRead = Prepare(u"SELECT * FROM " + Quoted(FTableName) + u" WHERE rowid = ?");
@@ -145,28 +221,28 @@ namespace {
 // UPPER with the same Unicode case rules as the in-memory filter; ASCII text, the usual case,
 // takes a quick way.
 void UnicodeUpper(sqlite3_context* Ctx, int, sqlite3_value** Args) {
-    if (sqlite3_value_type(Args[0]) == SQLITE_NULL) return sqlite3_result_null(Ctx);
-    const unsigned char* Text = sqlite3_value_text(Args[0]);
-    const int Bytes = sqlite3_value_bytes(Args[0]);
-    if (!Text) return sqlite3_result_null(Ctx);
+    if (SQLite().value_type(Args[0]) == SQLITE_NULL) return SQLite().result_null(Ctx);
+    const unsigned char* Text = SQLite().value_text(Args[0]);
+    const int Bytes = SQLite().value_bytes(Args[0]);
+    if (!Text) return SQLite().result_null(Ctx);
     // ASCII goes straight into the result's own block, which the library takes over (the block
     // of every row of a filtered scan).
     bool Ascii = true;
     for (int I = 0; I < Bytes && Ascii; ++I)
         Ascii = Text[I] < 0x80;
     if (Ascii) {
-        char* Out = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(Bytes) + 1));
-        if (!Out) return sqlite3_result_error_nomem(Ctx);
+        char* Out = static_cast<char*>(SQLite().malloc64(sqlite3_uint64(Bytes) + 1));
+        if (!Out) return SQLite().result_error_nomem(Ctx);
         for (int I = 0; I < Bytes; ++I) {
             const char C = char(Text[I]);
             Out[I] = C >= 'a' && C <= 'z' ? char(C - 32) : C;
         }
         Out[Bytes] = 0;
-        return sqlite3_result_text(Ctx, Out, Bytes, sqlite3_free);
+        return SQLite().result_text(Ctx, Out, Bytes, SQLite().free);
     }
     const std::string Out = StringToUtf8(
         AnsiUpperCase(Utf8ToString(std::string_view(reinterpret_cast<const char*>(Text), size_t(Bytes)))));
-    sqlite3_result_text(Ctx, Out.data(), int(Out.size()), SQLITE_TRANSIENT);
+    SQLite().result_text(Ctx, Out.data(), int(Out.size()), SQLITE_TRANSIENT);
 }
 
 } // namespace
@@ -174,45 +250,45 @@ void UnicodeUpper(sqlite3_context* Ctx, int, sqlite3_value** Args) {
 void TSQLiteDataSet::PrepareConnection() {
     // Filters and queries select what the in-memory dataset's filter selects: LIKE compares
     // letters exactly (UPPER on both sides ignores case), and UPPER knows every alphabet.
-    sqlite3_exec(FDb, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
+    SQLite().exec(FDb, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
     // A table's records are read here and there again, so it keeps many pages; a query reads its
     // rows once, and a page cache filled for that only costs fresh memory.
-    if (FSQL.empty()) sqlite3_exec(FDb, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
+    if (FSQL.empty()) SQLite().exec(FDb, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
     for (const char* Name : {"upper", "UPPER"})
-        sqlite3_create_function(FDb, Name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, UnicodeUpper,
-                                nullptr, nullptr);
+        SQLite().create_function(FDb, Name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, UnicodeUpper,
+                                 nullptr, nullptr);
 }
 
 void TSQLiteDataSet::RunQuery() {
     sqlite3_stmt* S = Prepare(FSQL);
-    auto Finalize = TScopeExit([&] { sqlite3_finalize(S); });
-    for (int I = 1; I <= sqlite3_bind_parameter_count(S); ++I) {
-        const char* Name = sqlite3_bind_parameter_name(S, I);
+    auto Finalize = TScopeExit([&] { SQLite().finalize(S); });
+    for (int I = 1; I <= SQLite().bind_parameter_count(S); ++I) {
+        const char* Name = SQLite().bind_parameter_name(S, I);
         if (!Name) DatabaseError(u"Parameters must be named (:name)", this);
         const TParam& P = FParams.ParamByName(Utf8ToString(Name + 1));
         Bind(S, I, P.Value, P.DataType == ftUnknown ? ftString : P.DataType);
     }
-    const int Columns = sqlite3_column_count(S);
+    const int Columns = SQLite().column_count(S);
     if (Columns == 0) DatabaseError(u"The SQL text selects no columns", this);
     std::vector<TFieldType> Types(size_t(Columns), ftString);
     std::vector<int> Sizes(size_t(Columns), 0);
     for (int I = 0; I < Columns; ++I)
-        if (const char* Decl = sqlite3_column_decltype(S, I))
+        if (const char* Decl = SQLite().column_decltype(S, I))
             Types[size_t(I)] = TypeOfColumn(Utf8ToString(Decl), Sizes[size_t(I)]);
     // The definitions stay while the columns do (a rewritten filter's query that finds no rows
     // cannot tell a computed column's type again); another query's columns make them anew.
     bool SameColumns = FieldDefs().Count() == Columns;
     for (int I = 0; SameColumns && I < Columns; ++I)
-        SameColumns = SameText(FieldDefs()[I].Name, Utf8ToString(sqlite3_column_name(S, I)));
+        SameColumns = SameText(FieldDefs()[I].Name, Utf8ToString(SQLite().column_name(S, I)));
     TQueryCells Cells;
     int Rc;
     bool First = true;
-    while ((Rc = sqlite3_step(S)) == SQLITE_ROW) {
+    while ((Rc = SQLite().step(S)) == SQLITE_ROW) {
         if (First && !SameColumns) {
             // Computed columns have no declared type: their first value tells.
             for (int I = 0; I < Columns; ++I)
-                if (!sqlite3_column_decltype(S, I)) {
-                    const int T = sqlite3_column_type(S, I);
+                if (!SQLite().column_decltype(S, I)) {
+                    const int T = SQLite().column_type(S, I);
                     Types[size_t(I)] = T == SQLITE_INTEGER ? ftLargeint
                                        : T == SQLITE_FLOAT ? ftFloat
                                        : T == SQLITE_BLOB  ? ftBlob
@@ -221,26 +297,26 @@ void TSQLiteDataSet::RunQuery() {
         }
         First = false;
         for (int I = 0; I < Columns; ++I) {
-            sqlite3_value* V = sqlite3_column_value(S, I); // asked once, as ReadCell does
-            switch (sqlite3_value_type(V)) {
+            sqlite3_value* V = SQLite().column_value(S, I); // asked once, as ReadCell does
+            switch (SQLite().value_type(V)) {
             case SQLITE_NULL:
                 Cells.AddNull();
                 break;
             case SQLITE_INTEGER:
-                Cells.AddInteger(Int64(sqlite3_value_int64(V)));
+                Cells.AddInteger(Int64(SQLite().value_int64(V)));
                 break;
             case SQLITE_FLOAT:
-                Cells.AddFloat(sqlite3_value_double(V));
+                Cells.AddFloat(SQLite().value_double(V));
                 break;
             case SQLITE_BLOB: {
-                const Byte* P = static_cast<const Byte*>(sqlite3_value_blob(V));
-                Cells.AddText(BytesToVariantText(TBytes(P, P + sqlite3_value_bytes(V))));
+                const Byte* P = static_cast<const Byte*>(SQLite().value_blob(V));
+                Cells.AddText(BytesToVariantText(TBytes(P, P + SQLite().value_bytes(V))));
                 break;
             }
             default: {
                 // The text is asked for before its length, which is the length of the form last asked for.
-                const auto* Utf8 = reinterpret_cast<const char*>(sqlite3_value_text(V));
-                Cells.AddUtf8(std::string_view(Utf8, size_t(sqlite3_value_bytes(V))));
+                const auto* Utf8 = reinterpret_cast<const char*>(SQLite().value_text(V));
+                Cells.AddUtf8(std::string_view(Utf8, size_t(SQLite().value_bytes(V))));
             }
             }
         }
@@ -250,9 +326,9 @@ void TSQLiteDataSet::RunQuery() {
         FieldDefs().Clear();
         for (int I = 0; I < Columns; ++I) {
             // The library knows the table and column a result column reads; a computed one has none.
-            const char* Table = sqlite3_column_table_name(S, I);
-            const char* Column = sqlite3_column_origin_name(S, I);
-            FieldDefs().Add(Utf8ToString(sqlite3_column_name(S, I)), Types[size_t(I)], Sizes[size_t(I)],
+            const char* Table = SQLite().column_table_name(S, I);
+            const char* Column = SQLite().column_origin_name(S, I);
+            FieldDefs().Add(Utf8ToString(SQLite().column_name(S, I)), Types[size_t(I)], Sizes[size_t(I)],
                             false,
                             Table && Column ? Utf8ToString(Table) + u"." + Utf8ToString(Column) : String());
         }
@@ -262,11 +338,11 @@ void TSQLiteDataSet::RunQuery() {
     std::string Table;
     const std::vector<int> Identity = IdentityColumns(S);
     if (!Identity.empty()) {
-        const char* Db = sqlite3_column_database_name(S, Identity[0]);
-        const char* Tab = sqlite3_column_table_name(S, Identity[0]);
+        const char* Db = SQLite().column_database_name(S, Identity[0]);
+        const char* Tab = SQLite().column_table_name(S, Identity[0]);
         Table = std::string(Db ? Db : "") + '.' + (Tab ? Tab : "");
         if (Identity.size() == 1) {
-            const char* Column = sqlite3_column_origin_name(S, Identity[0]);
+            const char* Column = SQLite().column_origin_name(S, Identity[0]);
             Table += '|';
             Table += Column ? Column : "";
         }
@@ -318,17 +394,17 @@ uint64_t HashCell(uint64_t H, const TQueryCells& Cells, size_t Cell) {
 std::vector<int> TSQLiteDataSet::IdentityColumns(sqlite3_stmt* S) {
     // The result columns of each table, by the table's own column names.
     std::map<std::pair<std::string, std::string>, std::map<std::string, int>> Tables;
-    for (int I = sqlite3_column_count(S) - 1; I >= 0; --I) {
-        const char *Db = sqlite3_column_database_name(S, I), *Tab = sqlite3_column_table_name(S, I),
-                   *Col = sqlite3_column_origin_name(S, I);
+    for (int I = SQLite().column_count(S) - 1; I >= 0; --I) {
+        const char *Db = SQLite().column_database_name(S, I), *Tab = SQLite().column_table_name(S, I),
+                   *Col = SQLite().column_origin_name(S, I);
         if (Db && Tab && Col) Tables[{Db, Tab}][LowerAscii(Col)] = I;
     }
     auto Rows = [&](const std::string& Sql, const std::function<void(sqlite3_stmt*)>& Each) {
         sqlite3_stmt* P = nullptr;
-        if (sqlite3_prepare_v2(FDb, Sql.c_str(), int(Sql.size()), &P, nullptr) != SQLITE_OK) return;
-        while (sqlite3_step(P) == SQLITE_ROW)
+        if (SQLite().prepare_v2(FDb, Sql.c_str(), int(Sql.size()), &P, nullptr) != SQLITE_OK) return;
+        while (SQLite().step(P) == SQLITE_ROW)
             Each(P);
-        sqlite3_finalize(P);
+        SQLite().finalize(P);
     };
     auto Quote = [](const std::string& Name) { return StringToUtf8(Quoted(Utf8ToString(Name))); };
     for (const auto& [Table, Columns] : Tables) {
@@ -338,9 +414,9 @@ std::vector<int> TSQLiteDataSet::IdentityColumns(sqlite3_stmt* S) {
             Keys.push_back({Columns.count("rowid") ? "rowid" : Columns.count("oid") ? "oid" : "_rowid_"});
         std::vector<std::pair<int, std::string>> Primary;
         Rows("PRAGMA " + Schema + "table_info(" + Quote(Table.second) + ")", [&](sqlite3_stmt* P) {
-            if (sqlite3_column_int(P, 5) > 0)
-                Primary.emplace_back(sqlite3_column_int(P, 5),
-                                     LowerAscii(reinterpret_cast<const char*>(sqlite3_column_text(P, 1))));
+            if (SQLite().column_int(P, 5) > 0)
+                Primary.emplace_back(SQLite().column_int(P, 5),
+                                     LowerAscii(reinterpret_cast<const char*>(SQLite().column_text(P, 1))));
         });
         std::sort(Primary.begin(), Primary.end());
         if (!Primary.empty()) {
@@ -351,14 +427,14 @@ std::vector<int> TSQLiteDataSet::IdentityColumns(sqlite3_stmt* S) {
         std::vector<std::string> Unique;
         Rows("PRAGMA " + Schema + "index_list(" + Quote(Table.second) + ")", [&](sqlite3_stmt* P) {
             // Unique, and over the whole table (not partial).
-            if (sqlite3_column_int(P, 2) && !(sqlite3_column_count(P) > 4 && sqlite3_column_int(P, 4)))
-                Unique.push_back(reinterpret_cast<const char*>(sqlite3_column_text(P, 1)));
+            if (SQLite().column_int(P, 2) && !(SQLite().column_count(P) > 4 && SQLite().column_int(P, 4)))
+                Unique.push_back(reinterpret_cast<const char*>(SQLite().column_text(P, 1)));
         });
         for (const std::string& Index : Unique) {
             std::vector<std::string> Names;
             bool Plain = true;
             Rows("PRAGMA " + Schema + "index_info(" + Quote(Index) + ")", [&](sqlite3_stmt* P) {
-                const char* Name = reinterpret_cast<const char*>(sqlite3_column_text(P, 2));
+                const char* Name = reinterpret_cast<const char*>(SQLite().column_text(P, 2));
                 if (!Name) Plain = false; // an expression
                 Names.push_back(LowerAscii(Name));
             });
@@ -644,12 +720,12 @@ void TSQLiteDataSet::UpdateIndexDefs() {
     };
     std::vector<TListed> Listed;
     sqlite3_stmt* List = Prepare(u"PRAGMA index_list(" + Quoted(FTableName) + u")");
-    while (sqlite3_step(List) == SQLITE_ROW) {
-        const char* Origin = reinterpret_cast<const char*>(sqlite3_column_text(List, 3));
-        Listed.push_back({Utf8ToString(reinterpret_cast<const char*>(sqlite3_column_text(List, 1))),
-                          sqlite3_column_int(List, 2) != 0, Origin && std::string_view(Origin) == "pk"});
+    while (SQLite().step(List) == SQLITE_ROW) {
+        const char* Origin = reinterpret_cast<const char*>(SQLite().column_text(List, 3));
+        Listed.push_back({Utf8ToString(reinterpret_cast<const char*>(SQLite().column_text(List, 1))),
+                          SQLite().column_int(List, 2) != 0, Origin && std::string_view(Origin) == "pk"});
     }
-    sqlite3_finalize(List);
+    SQLite().finalize(List);
     // The list comes newest first; definitions follow the order the indexes were made in.
     std::reverse(Listed.begin(), Listed.end());
     TIndexDefs Made;
@@ -658,30 +734,30 @@ void TSQLiteDataSet::UpdateIndexDefs() {
         String Fields;
         bool Expression = false, First = true;
         sqlite3_stmt* Info = Prepare(u"PRAGMA index_xinfo(" + Quoted(L.Name) + u")");
-        while (sqlite3_step(Info) == SQLITE_ROW) {
-            if (!sqlite3_column_int(Info, 5)) continue; // the row's own id, not a key column
+        while (SQLite().step(Info) == SQLITE_ROW) {
+            if (!SQLite().column_int(Info, 5)) continue; // the row's own id, not a key column
             if (First) {
-                const char* Collation = reinterpret_cast<const char*>(sqlite3_column_text(Info, 4));
-                if (sqlite3_column_int(Info, 3)) Options |= ixDescending;
+                const char* Collation = reinterpret_cast<const char*>(SQLite().column_text(Info, 4));
+                if (SQLite().column_int(Info, 3)) Options |= ixDescending;
                 if (Collation && AnsiSameText(Utf8ToString(Collation), u"NOCASE"))
                     Options |= ixCaseInsensitive;
                 First = false;
             }
-            if (sqlite3_column_int(Info, 1) == -2) {
+            if (SQLite().column_int(Info, 1) == -2) {
                 Expression = true;
-            } else if (const char* Column = reinterpret_cast<const char*>(sqlite3_column_text(Info, 2))) {
+            } else if (const char* Column = reinterpret_cast<const char*>(SQLite().column_text(Info, 2))) {
                 Fields += (Fields.empty() ? u"" : u";") + Utf8ToString(Column);
             }
         }
-        sqlite3_finalize(Info);
+        SQLite().finalize(Info);
         String Key;
         if (Expression) {
             sqlite3_stmt* Sql = Prepare(u"SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?");
             const AnsiString Name = StringToUtf8(L.Name);
-            sqlite3_bind_text(Sql, 1, Name.c_str(), int(Name.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(Sql) == SQLITE_ROW && sqlite3_column_text(Sql, 0))
-                Key = KeyListOf(Utf8ToString(reinterpret_cast<const char*>(sqlite3_column_text(Sql, 0))));
-            sqlite3_finalize(Sql);
+            SQLite().bind_text(Sql, 1, Name.c_str(), int(Name.size()), SQLITE_TRANSIENT);
+            if (SQLite().step(Sql) == SQLITE_ROW && SQLite().column_text(Sql, 0))
+                Key = KeyListOf(Utf8ToString(reinterpret_cast<const char*>(SQLite().column_text(Sql, 0))));
+            SQLite().finalize(Sql);
             Fields.clear(); // the key is computed, not these columns' values
         }
         Made.Add(L.Name, Fields, Expression ? Options | ixExpression : Options, Key);
@@ -705,8 +781,12 @@ void TSQLiteDataSet::UpdateIndexDefs() {
 
 void TSQLiteDataSet::InternalClose() {
     ReleaseCursor();
-    sqlite3_finalize(FCursor);
-    FCursor = nullptr;
+    // A dataset that never opened has nothing to release, and asks nothing of the library.
+    const auto Finalize = [](sqlite3_stmt*& S) {
+        if (S) SQLite().finalize(S);
+        S = nullptr;
+    };
+    Finalize(FCursor);
     FCells.Clear();
     FColumns = 0;
     FRowIds.clear();
@@ -717,10 +797,9 @@ void TSQLiteDataSet::InternalClose() {
         SetReadOnly(false);
         FQueryReadOnly = false;
     }
-    sqlite3_finalize(FRead);
-    sqlite3_finalize(FExists);
-    FRead = FExists = nullptr;
-    sqlite3_close(FDb);
+    Finalize(FRead);
+    Finalize(FExists);
+    if (FDb) SQLite().close(FDb);
     FDb = nullptr;
 }
 
@@ -741,11 +820,11 @@ std::vector<Int64> TSQLiteDataSet::InternalIds() {
     // not be read for them (counting only walks the table's pages). One statement, so all three
     // figures see the same rows.
     if (sqlite3_stmt* Span = Prepare(u"SELECT count(*), min(rowid), max(rowid) FROM " + Quoted(FTableName))) {
-        auto FinalizeSpan = TScopeExit([&] { sqlite3_finalize(Span); });
-        if (sqlite3_step(Span) != SQLITE_ROW) Fail(FTableName);
-        const Int64 Count = sqlite3_column_int64(Span, 0);
+        auto FinalizeSpan = TScopeExit([&] { SQLite().finalize(Span); });
+        if (SQLite().step(Span) != SQLITE_ROW) Fail(FTableName);
+        const Int64 Count = SQLite().column_int64(Span, 0);
         if (Count == 0) return Ids;
-        const Int64 Low = sqlite3_column_int64(Span, 1), High = sqlite3_column_int64(Span, 2);
+        const Int64 Low = SQLite().column_int64(Span, 1), High = SQLite().column_int64(Span, 2);
         Int64 Width;
         if (!__builtin_sub_overflow(High, Low, &Width) && Width == Count - 1) {
             Ids.resize(size_t(Count));
@@ -757,10 +836,10 @@ std::vector<Int64> TSQLiteDataSet::InternalIds() {
         Ids.reserve(size_t(std::clamp<Int64>(Count, 0, 1 << 24)));
     }
     sqlite3_stmt* S = Prepare(u"SELECT rowid FROM " + Quoted(FTableName) + u" ORDER BY rowid");
-    auto Finalize = TScopeExit([&] { sqlite3_finalize(S); });
+    auto Finalize = TScopeExit([&] { SQLite().finalize(S); });
     int Rc;
-    while ((Rc = sqlite3_step(S)) == SQLITE_ROW)
-        Ids.push_back(sqlite3_column_int64(S, 0));
+    while ((Rc = SQLite().step(S)) == SQLITE_ROW)
+        Ids.push_back(SQLite().column_int64(S, 0));
     if (Rc != SQLITE_DONE) Fail(FTableName);
     return Ids;
 }
@@ -771,11 +850,11 @@ bool TSQLiteDataSet::InternalScan(std::vector<Variant>& Values, const std::funct
     if (!FSQL.empty()) return false;
     ReleaseCursor(); // the rows as the file holds them now, as InternalIds would give them
     sqlite3_stmt* S = Prepare(u"SELECT rowid, * FROM " + Quoted(FTableName) + u" ORDER BY rowid");
-    auto Finalize = TScopeExit([&] { sqlite3_finalize(S); });
+    auto Finalize = TScopeExit([&] { SQLite().finalize(S); });
     int Rc;
-    while ((Rc = sqlite3_step(S)) == SQLITE_ROW) {
+    while ((Rc = SQLite().step(S)) == SQLITE_ROW) {
         ReadColumns(S, 1, Values);
-        Each(sqlite3_column_int64(S, 0));
+        Each(SQLite().column_int64(S, 0));
     }
     if (Rc != SQLITE_DONE) Fail(FTableName);
     return true;
@@ -814,9 +893,9 @@ void TSQLiteDataSet::InternalRead(Int64 Id, std::vector<Variant>& Values) {
     if (FCursorOn && Id < FCursorRow && Scanning) ReleaseCursor();
     if (FCursorOn && Id < FCursorRow) {
         // Going back: a lookup by rowid, inside the read the forward statement keeps open.
-        sqlite3_bind_int64(FRead, 1, Id);
-        auto Reset = TScopeExit([&] { sqlite3_reset(FRead); });
-        int Rc = sqlite3_step(FRead);
+        SQLite().bind_int64(FRead, 1, Id);
+        auto Reset = TScopeExit([&] { SQLite().reset(FRead); });
+        int Rc = SQLite().step(FRead);
         if (Rc == SQLITE_DONE) DatabaseError(u"Record not found", this);
         if (Rc != SQLITE_ROW) Fail(FTableName);
         ReadColumns(FRead, 0, Values);
@@ -832,7 +911,7 @@ bool TSQLiteDataSet::SeekCursor(Int64 Id) {
         // The next record of a scan is the next row: a step or a few are cheaper than a new
         // read. Stepping past Id, or off the end, means the row is gone.
         for (int Steps = 0; Steps < 16; ++Steps) {
-            const int Rc = sqlite3_step(FCursor);
+            const int Rc = SQLite().step(FCursor);
             if (Rc == SQLITE_DONE) {
                 ReleaseCursor();
                 return false;
@@ -841,20 +920,20 @@ bool TSQLiteDataSet::SeekCursor(Int64 Id) {
                 ReleaseCursor();
                 Fail(FTableName);
             }
-            FCursorRow = sqlite3_column_int64(FCursor, 0);
+            FCursorRow = SQLite().column_int64(FCursor, 0);
             if (FCursorRow >= Id) return FCursorRow == Id;
         }
     }
     ReleaseCursor();
-    sqlite3_bind_int64(FCursor, 1, Id);
-    const int Rc = sqlite3_step(FCursor);
+    SQLite().bind_int64(FCursor, 1, Id);
+    const int Rc = SQLite().step(FCursor);
     if (Rc != SQLITE_ROW) {
-        sqlite3_reset(FCursor);
+        SQLite().reset(FCursor);
         if (Rc == SQLITE_DONE) return false;
         Fail(FTableName);
     }
     FCursorOn = true;
-    FCursorRow = sqlite3_column_int64(FCursor, 0);
+    FCursorRow = SQLite().column_int64(FCursor, 0);
     Readers.push_back(this);
     if (GetCurrentThreadId() == MainThreadID()) {
         // The main thread's reads end when the program goes idle, so no lock outlives the
@@ -868,7 +947,7 @@ bool TSQLiteDataSet::SeekCursor(Int64 Id) {
 void TSQLiteDataSet::ReleaseCursor() {
     if (!FCursorOn) return;
     FCursorOn = false;
-    sqlite3_reset(FCursor);
+    SQLite().reset(FCursor);
     Readers.erase(std::remove(Readers.begin(), Readers.end(), this), Readers.end());
 }
 
@@ -884,36 +963,36 @@ namespace {
 [[gnu::always_inline]] inline void ReadCell(sqlite3_stmt* S, int C, TFieldType Type, Variant& Value) {
     // The cell's value itself, asked once: a connection without a mutex of its own may read it
     // directly, without a column call's checks for every question.
-    sqlite3_value* V = sqlite3_column_value(S, C);
-    switch (sqlite3_value_type(V)) {
+    sqlite3_value* V = SQLite().column_value(S, C);
+    switch (SQLite().value_type(V)) {
     case SQLITE_NULL:
         Value = Variant::Null();
         break;
     case SQLITE_INTEGER:
         if (Type == ftBoolean)
-            Value = sqlite3_value_int64(V) != 0;
+            Value = SQLite().value_int64(V) != 0;
         else if (Type == ftDate || Type == ftTime || Type == ftDateTime)
-            Value = Variant::FromDateTime(double(sqlite3_value_int64(V)));
+            Value = Variant::FromDateTime(double(SQLite().value_int64(V)));
         else
-            Value = Int64(sqlite3_value_int64(V));
+            Value = Int64(SQLite().value_int64(V));
         break;
     case SQLITE_FLOAT:
         if (Type == ftDate || Type == ftTime || Type == ftDateTime)
-            Value = Variant::FromDateTime(sqlite3_value_double(V));
+            Value = Variant::FromDateTime(SQLite().value_double(V));
         else
-            Value = sqlite3_value_double(V);
+            Value = SQLite().value_double(V);
         break;
     case SQLITE_BLOB: {
-        const Byte* P = static_cast<const Byte*>(sqlite3_value_blob(V));
-        Value = BytesToVariantText(TBytes(P, P + sqlite3_value_bytes(V)));
+        const Byte* P = static_cast<const Byte*>(SQLite().value_blob(V));
+        Value = BytesToVariantText(TBytes(P, P + SQLite().value_bytes(V)));
         break;
     }
     default: {
         // Decoded straight into the value's own text, in the room the column's text of the
         // record before had (a scan reads every cell). The text is asked for before its
         // length, which is the length of the form last asked for.
-        const auto* Utf8 = reinterpret_cast<const char*>(sqlite3_value_text(V));
-        AppendUtf8(Value.ResetString(), std::string_view(Utf8, size_t(sqlite3_value_bytes(V))));
+        const auto* Utf8 = reinterpret_cast<const char*>(SQLite().value_text(V));
+        AppendUtf8(Value.ResetString(), std::string_view(Utf8, size_t(SQLite().value_bytes(V))));
     }
     }
 }
@@ -936,14 +1015,14 @@ size_t TSQLiteDataSet::InternalReadColumn(const std::vector<Int64>& Ids, size_t 
     const TFieldType Type = FieldDefs()[int(Column)].DataType;
     sqlite3_stmt* S = Prepare(u"SELECT rowid, " + Quoted(FieldDefs()[int(Column)].Name) + u" FROM " +
                               Quoted(FTableName) + u" WHERE rowid >= ? ORDER BY rowid");
-    auto Finalize = TScopeExit([&] { sqlite3_finalize(S); });
+    auto Finalize = TScopeExit([&] { SQLite().finalize(S); });
     bool On = false;
     Int64 Row = 0;
     auto Step = [&] {
-        const int Rc = sqlite3_step(S);
+        const int Rc = SQLite().step(S);
         if (Rc != SQLITE_ROW && Rc != SQLITE_DONE) Fail(FTableName);
         On = Rc == SQLITE_ROW;
-        if (On) Row = sqlite3_column_int64(S, 0);
+        if (On) Row = SQLite().column_int64(S, 0);
     };
     for (size_t I = From; I < Ids.size(); ++I) {
         const Int64 Id = Ids[I];
@@ -951,8 +1030,8 @@ size_t TSQLiteDataSet::InternalReadColumn(const std::vector<Int64>& Ids, size_t 
         for (int Steps = 0; On && Row < Id && Steps < 16; ++Steps)
             Step();
         if (!On || Row != Id) {
-            sqlite3_reset(S);
-            sqlite3_bind_int64(S, 1, Id);
+            SQLite().reset(S);
+            SQLite().bind_int64(S, 1, Id);
             Step();
             if (!On || Row != Id) return I;
         }
@@ -964,24 +1043,24 @@ size_t TSQLiteDataSet::InternalReadColumn(const std::vector<Int64>& Ids, size_t 
 
 void TSQLiteDataSet::Bind(sqlite3_stmt* S, int Index, const Variant& V, TFieldType Type) {
     if (V.IsClear()) {
-        sqlite3_bind_null(S, Index);
+        SQLite().bind_null(S, Index);
         return;
     }
     switch (Type) {
     case ftBlob:
     case ftGraphic: {
         TBytes B = VariantTextToBytes(V.AsString());
-        sqlite3_bind_blob(S, Index, B.data(), int(B.size()), SQLITE_TRANSIENT);
+        SQLite().bind_blob(S, Index, B.data(), int(B.size()), SQLITE_TRANSIENT);
         return;
     }
     case ftInteger:
     case ftLargeint:
     case ftSmallint:
     case ftAutoInc:
-        sqlite3_bind_int64(S, Index, V.AsInt64());
+        SQLite().bind_int64(S, Index, V.AsInt64());
         return;
     case ftBoolean:
-        sqlite3_bind_int(S, Index, V.AsBoolean() ? 1 : 0);
+        SQLite().bind_int(S, Index, V.AsBoolean() ? 1 : 0);
         return;
     case ftFloat:
     case ftCurrency:
@@ -989,11 +1068,11 @@ void TSQLiteDataSet::Bind(sqlite3_stmt* S, int Index, const Variant& V, TFieldTy
     case ftDate:
     case ftTime:
     case ftDateTime:
-        sqlite3_bind_double(S, Index, V.AsFloat());
+        SQLite().bind_double(S, Index, V.AsFloat());
         return;
     default: {
         AnsiString U = StringToUtf8(V.AsString());
-        sqlite3_bind_text(S, Index, U.c_str(), int(U.size()), SQLITE_TRANSIENT);
+        SQLite().bind_text(S, Index, U.c_str(), int(U.size()), SQLITE_TRANSIENT);
     }
     }
 }
@@ -1007,11 +1086,11 @@ Int64 TSQLiteDataSet::InternalInsert(const std::vector<Variant>& Values, Int64) 
     }
     sqlite3_stmt* S =
         Prepare(u"INSERT INTO " + Quoted(FTableName) + u" (" + Names + u") VALUES (" + Marks + u")");
-    auto Finalize = TScopeExit([&] { sqlite3_finalize(S); });
+    auto Finalize = TScopeExit([&] { SQLite().finalize(S); });
     for (int I = 0; I < FieldDefs().Count(); ++I)
         Bind(S, I + 1, Values[size_t(I)], FieldDefs()[I].DataType);
     Step(S);
-    return sqlite3_last_insert_rowid(FDb);
+    return SQLite().last_insert_rowid(FDb);
 }
 
 void TSQLiteDataSet::InternalUpdate(Int64 Id, const std::vector<Variant>& Values) {
@@ -1020,27 +1099,27 @@ void TSQLiteDataSet::InternalUpdate(Int64 Id, const std::vector<Variant>& Values
     for (int I = 0; I < FieldDefs().Count(); ++I)
         Sets += (I ? u"," : u"") + Quoted(FieldDefs()[I].Name) + u"=?";
     sqlite3_stmt* S = Prepare(u"UPDATE " + Quoted(FTableName) + u" SET " + Sets + u" WHERE rowid=?");
-    auto Finalize = TScopeExit([&] { sqlite3_finalize(S); });
+    auto Finalize = TScopeExit([&] { SQLite().finalize(S); });
     for (int I = 0; I < FieldDefs().Count(); ++I)
         Bind(S, I + 1, Values[size_t(I)], FieldDefs()[I].DataType);
-    sqlite3_bind_int64(S, FieldDefs().Count() + 1, Id);
+    SQLite().bind_int64(S, FieldDefs().Count() + 1, Id);
     Step(S);
-    if (sqlite3_changes(FDb) == 0) DatabaseError(u"Record not found", this);
+    if (SQLite().changes(FDb) == 0) DatabaseError(u"Record not found", this);
 }
 
 void TSQLiteDataSet::InternalRemove(Int64 Id) {
     ReleaseReaders();
     sqlite3_stmt* S = Prepare(u"DELETE FROM " + Quoted(FTableName) + u" WHERE rowid=?");
-    auto Finalize = TScopeExit([&] { sqlite3_finalize(S); });
-    sqlite3_bind_int64(S, 1, Id);
+    auto Finalize = TScopeExit([&] { SQLite().finalize(S); });
+    SQLite().bind_int64(S, 1, Id);
     Step(S);
-    if (sqlite3_changes(FDb) == 0) DatabaseError(u"Record not found", this);
+    if (SQLite().changes(FDb) == 0) DatabaseError(u"Record not found", this);
 }
 
 bool TSQLiteDataSet::InternalExists(Int64 Id) {
     if (!FSQL.empty()) return RowOfId(Id) < RowCount();
     ReleaseCursor(); // asked when the records are read again: as the file holds them now
-    sqlite3_bind_int64(FExists, 1, Id);
-    auto Reset = TScopeExit([&] { sqlite3_reset(FExists); });
-    return sqlite3_step(FExists) == SQLITE_ROW;
+    SQLite().bind_int64(FExists, 1, Id);
+    auto Reset = TScopeExit([&] { SQLite().reset(FExists); });
+    return SQLite().step(FExists) == SQLITE_ROW;
 }

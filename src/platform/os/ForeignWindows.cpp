@@ -1,5 +1,6 @@
 #include "platform/os/ForeignWindows.h"
 
+#include "platform/base/Modules.h"
 #include "platform/base/Strings.h"
 
 #include <xcb/res.h>
@@ -45,6 +46,50 @@ struct TDisplay {
 
 std::mutex DisplayLock;
 TDisplay TheDisplay;
+
+// The two extensions' libraries are loaded when first needed, not with the program: few runs
+// ask another program's process or send it keys, and every library loaded with a program
+// lengthens its start. A library that cannot be loaded counts as an extension the server lacks.
+struct TResourceCalls {
+    xcb_extension_t* Id = nullptr;
+    decltype(&xcb_res_query_client_ids) Query = nullptr;
+    decltype(&xcb_res_query_client_ids_reply) QueryReply = nullptr;
+    decltype(&xcb_res_query_client_ids_ids_iterator) Ids = nullptr;
+    decltype(&xcb_res_client_id_value_next) Next = nullptr;
+    decltype(&xcb_res_client_id_value_value) Value = nullptr;
+};
+
+struct TTestCalls {
+    xcb_extension_t* Id = nullptr;
+    decltype(&xcb_test_fake_input) FakeInput = nullptr;
+};
+
+// Null when the library or one of its calls is missing. DisplayLock held.
+const TResourceCalls* ResourceCalls() {
+    static const std::unique_ptr<TResourceCalls> Calls = [] {
+        auto C = std::make_unique<TResourceCalls>();
+        const HMODULE Library = LoadLibrary(u"libxcb-res.so.0");
+        const bool Bound = Library && BindProcAddress(Library, "xcb_res_id", C->Id) &&
+                           BindProcAddress(Library, "xcb_res_query_client_ids", C->Query) &&
+                           BindProcAddress(Library, "xcb_res_query_client_ids_reply", C->QueryReply) &&
+                           BindProcAddress(Library, "xcb_res_query_client_ids_ids_iterator", C->Ids) &&
+                           BindProcAddress(Library, "xcb_res_client_id_value_next", C->Next) &&
+                           BindProcAddress(Library, "xcb_res_client_id_value_value", C->Value);
+        return Bound ? std::move(C) : nullptr;
+    }();
+    return Calls.get();
+}
+
+const TTestCalls* TestCalls() {
+    static const std::unique_ptr<TTestCalls> Calls = [] {
+        auto C = std::make_unique<TTestCalls>();
+        const HMODULE Library = LoadLibrary(u"libxcb-xtest.so.0");
+        const bool Bound = Library && BindProcAddress(Library, "xcb_test_id", C->Id) &&
+                           BindProcAddress(Library, "xcb_test_fake_input", C->FakeInput);
+        return Bound ? std::move(C) : nullptr;
+    }();
+    return Calls.get();
+}
 
 // The connection to $DISPLAY, or none.
 TDisplay* Display() {
@@ -371,16 +416,17 @@ int ForeignWindowProcess(TForeignWindow Window) {
     if (!D || !Window) return 0;
     xcb_connection_t* C = D->Connection;
     // The server knows the process of each of its local clients (the X-Resource extension).
-    const xcb_query_extension_reply_t* Res = xcb_get_extension_data(C, &xcb_res_id);
+    const TResourceCalls* X = ResourceCalls();
+    if (!X) return 0;
+    const xcb_query_extension_reply_t* Res = xcb_get_extension_data(C, X->Id);
     if (!Res || !Res->present) return 0;
     xcb_res_client_id_spec_t Spec{Window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    auto R = Reply(xcb_res_query_client_ids_reply(C, xcb_res_query_client_ids(C, 1, &Spec), nullptr));
+    auto R = Reply(X->QueryReply(C, X->Query(C, 1, &Spec), nullptr));
     if (!R) return 0;
-    for (auto It = xcb_res_query_client_ids_ids_iterator(R.get()); It.rem;
-         xcb_res_client_id_value_next(&It)) {
+    for (auto It = X->Ids(R.get()); It.rem; X->Next(&It)) {
         const auto& [Asked, Length] = *It.data; // what was asked of the client, and the answer's bytes
         if (!(Asked.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) || Length < 4) continue;
-        return int(*xcb_res_client_id_value_value(It.data));
+        return int(*X->Value(It.data));
     }
     return 0;
 }
@@ -521,14 +567,15 @@ bool SendForeignKey(Word VirtualKey, bool Down) {
     if (!D) return false;
     if (!D->TestChecked) {
         D->TestChecked = true;
-        const xcb_query_extension_reply_t* Ext = xcb_get_extension_data(D->Connection, &xcb_test_id);
+        const TTestCalls* X = TestCalls();
+        const xcb_query_extension_reply_t* Ext = X ? xcb_get_extension_data(D->Connection, X->Id) : nullptr;
         D->TestPresent = Ext && Ext->present;
     }
     if (!D->TestPresent) return false;
     const xcb_keycode_t Code = KeyCodeOf(*D, VirtualKey);
     if (!Code) return false;
-    xcb_test_fake_input(D->Connection, Down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, Code, XCB_CURRENT_TIME,
-                        XCB_NONE, 0, 0, 0);
+    TestCalls()->FakeInput(D->Connection, Down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, Code, XCB_CURRENT_TIME,
+                           XCB_NONE, 0, 0, 0);
     xcb_flush(D->Connection);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "platform/base/Strings.h"
 #include "platform/data/Conformance.h"
 #include "platform/data/SQLiteDataSet.h"
+#include "support/TestSupport.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -96,6 +97,49 @@ TEST(SQLiteDataSet, BadFilesAndTablesAreRefusedAndLeftAlone) {
     }
     EXPECT_EQ(std::filesystem::file_size(Damaged), Before);
     EXPECT_FALSE(std::filesystem::exists(Missing));
+}
+
+TEST(SQLiteDataSet, WithoutAUsableLibraryEachOpenFailsWithTheReasonAndNothingElseIsAsked) {
+    // The library is loaded at the first open. A child whose loader meets a broken library first
+    // stands for a system without one.
+    const std::string Good = (std::filesystem::current_path() / "without-library.sqlite").string();
+    if (!std::getenv("MORVANE_BROKEN_SQLITE")) {
+        Sqlite3Program(Good, "CREATE TABLE t (A INTEGER); INSERT INTO t VALUES (1);");
+        const std::filesystem::path Broken = std::filesystem::current_path() / "broken-library";
+        std::filesystem::create_directories(Broken);
+        std::ofstream(Broken / "libsqlite3.so.0") << "not a library";
+        const char* Was = std::getenv("LD_LIBRARY_PATH");
+        const std::string Kept = Was ? Was : "";
+        setenv("LD_LIBRARY_PATH", Broken.c_str(), 1);
+        const TChildRun Child = RunThisProgramAgain(
+            "MORVANE_BROKEN_SQLITE",
+            "SQLiteDataSet.WithoutAUsableLibraryEachOpenFailsWithTheReasonAndNothingElseIsAsked");
+        if (Was)
+            setenv("LD_LIBRARY_PATH", Kept.c_str(), 1);
+        else
+            unsetenv("LD_LIBRARY_PATH");
+        EXPECT_TRUE(Child.Succeeded) << Child.Output;
+        EXPECT_NE(Child.Output.find("[  PASSED  ] 1 test."), std::string::npos) << Child.Output;
+        return;
+    }
+    {
+        TSQLiteDataSet DS(nullptr);
+        DS.SetDatabaseName(Utf8ToString(Good));
+        DS.SetTableName(u"t");
+        // Asked again, the library is tried again, and fails the same way.
+        for (int Attempt = 0; Attempt < 2; ++Attempt) {
+            try {
+                DS.Open();
+                ADD_FAILURE() << "opened without the library";
+            } catch (const EDatabaseError& E) {
+                EXPECT_EQ(E.Message().rfind(u"The SQLite library cannot be loaded: ", 0), 0u) << E.what();
+                EXPECT_NE(E.Message().find(u"libsqlite3.so.0"), String::npos) << E.what();
+            }
+            EXPECT_FALSE(DS.Active());
+        }
+    } // a dataset that never opened ends without the library
+    // One that was never opened at all, likewise.
+    delete new TSQLiteDataSet(nullptr);
 }
 
 TEST(SQLiteDataSet, AQueryReadsItsRowsWithNamedParametersAndCannotBeChanged) {
