@@ -77,7 +77,8 @@ struct TSQLiteCalls {
 };
 
 // The library's calls, bound at the first use; a library that cannot be loaded, or that lacks a
-// call, fails the operation that needed it (and is tried again by the next one).
+// call, fails the operation that needed it (and is tried again by the next one). The scans that
+// read every cell take them once, not at each call.
 const TSQLiteCalls& SQLite() {
     static const TSQLiteCalls Calls = [] {
         const HMODULE Library = LoadLibrary(u"libsqlite3.so.0");
@@ -92,10 +93,6 @@ const TSQLiteCalls& SQLite() {
     }();
     return Calls;
 }
-
-} // namespace
-
-namespace {
 
 String Quoted(const String& Name) {
     return u"\"" + StringReplace(Name, u"\"", u"\"\"", rfReplaceAll) + u"\"";
@@ -260,35 +257,36 @@ void TSQLiteDataSet::PrepareConnection() {
 }
 
 void TSQLiteDataSet::RunQuery() {
+    const TSQLiteCalls& Sql = SQLite();
     sqlite3_stmt* S = Prepare(FSQL);
-    auto Finalize = TScopeExit([&] { SQLite().finalize(S); });
-    for (int I = 1; I <= SQLite().bind_parameter_count(S); ++I) {
-        const char* Name = SQLite().bind_parameter_name(S, I);
+    auto Finalize = TScopeExit([&] { Sql.finalize(S); });
+    for (int I = 1; I <= Sql.bind_parameter_count(S); ++I) {
+        const char* Name = Sql.bind_parameter_name(S, I);
         if (!Name) DatabaseError(u"Parameters must be named (:name)", this);
         const TParam& P = FParams.ParamByName(Utf8ToString(Name + 1));
         Bind(S, I, P.Value, P.DataType == ftUnknown ? ftString : P.DataType);
     }
-    const int Columns = SQLite().column_count(S);
+    const int Columns = Sql.column_count(S);
     if (Columns == 0) DatabaseError(u"The SQL text selects no columns", this);
     std::vector<TFieldType> Types(size_t(Columns), ftString);
     std::vector<int> Sizes(size_t(Columns), 0);
     for (int I = 0; I < Columns; ++I)
-        if (const char* Decl = SQLite().column_decltype(S, I))
+        if (const char* Decl = Sql.column_decltype(S, I))
             Types[size_t(I)] = TypeOfColumn(Utf8ToString(Decl), Sizes[size_t(I)]);
     // The definitions stay while the columns do (a rewritten filter's query that finds no rows
     // cannot tell a computed column's type again); another query's columns make them anew.
     bool SameColumns = FieldDefs().Count() == Columns;
     for (int I = 0; SameColumns && I < Columns; ++I)
-        SameColumns = SameText(FieldDefs()[I].Name, Utf8ToString(SQLite().column_name(S, I)));
+        SameColumns = SameText(FieldDefs()[I].Name, Utf8ToString(Sql.column_name(S, I)));
     TQueryCells Cells;
     int Rc;
     bool First = true;
-    while ((Rc = SQLite().step(S)) == SQLITE_ROW) {
+    while ((Rc = Sql.step(S)) == SQLITE_ROW) {
         if (First && !SameColumns) {
             // Computed columns have no declared type: their first value tells.
             for (int I = 0; I < Columns; ++I)
-                if (!SQLite().column_decltype(S, I)) {
-                    const int T = SQLite().column_type(S, I);
+                if (!Sql.column_decltype(S, I)) {
+                    const int T = Sql.column_type(S, I);
                     Types[size_t(I)] = T == SQLITE_INTEGER ? ftLargeint
                                        : T == SQLITE_FLOAT ? ftFloat
                                        : T == SQLITE_BLOB  ? ftBlob
@@ -297,26 +295,26 @@ void TSQLiteDataSet::RunQuery() {
         }
         First = false;
         for (int I = 0; I < Columns; ++I) {
-            sqlite3_value* V = SQLite().column_value(S, I); // asked once, as ReadCell does
-            switch (SQLite().value_type(V)) {
+            sqlite3_value* V = Sql.column_value(S, I); // asked once, as ReadCell does
+            switch (Sql.value_type(V)) {
             case SQLITE_NULL:
                 Cells.AddNull();
                 break;
             case SQLITE_INTEGER:
-                Cells.AddInteger(Int64(SQLite().value_int64(V)));
+                Cells.AddInteger(Int64(Sql.value_int64(V)));
                 break;
             case SQLITE_FLOAT:
-                Cells.AddFloat(SQLite().value_double(V));
+                Cells.AddFloat(Sql.value_double(V));
                 break;
             case SQLITE_BLOB: {
-                const Byte* P = static_cast<const Byte*>(SQLite().value_blob(V));
-                Cells.AddText(BytesToVariantText(TBytes(P, P + SQLite().value_bytes(V))));
+                const Byte* P = static_cast<const Byte*>(Sql.value_blob(V));
+                Cells.AddText(BytesToVariantText(TBytes(P, P + Sql.value_bytes(V))));
                 break;
             }
             default: {
                 // The text is asked for before its length, which is the length of the form last asked for.
-                const auto* Utf8 = reinterpret_cast<const char*>(SQLite().value_text(V));
-                Cells.AddUtf8(std::string_view(Utf8, size_t(SQLite().value_bytes(V))));
+                const auto* Utf8 = reinterpret_cast<const char*>(Sql.value_text(V));
+                Cells.AddUtf8(std::string_view(Utf8, size_t(Sql.value_bytes(V))));
             }
             }
         }
@@ -326,10 +324,9 @@ void TSQLiteDataSet::RunQuery() {
         FieldDefs().Clear();
         for (int I = 0; I < Columns; ++I) {
             // The library knows the table and column a result column reads; a computed one has none.
-            const char* Table = SQLite().column_table_name(S, I);
-            const char* Column = SQLite().column_origin_name(S, I);
-            FieldDefs().Add(Utf8ToString(SQLite().column_name(S, I)), Types[size_t(I)], Sizes[size_t(I)],
-                            false,
+            const char* Table = Sql.column_table_name(S, I);
+            const char* Column = Sql.column_origin_name(S, I);
+            FieldDefs().Add(Utf8ToString(Sql.column_name(S, I)), Types[size_t(I)], Sizes[size_t(I)], false,
                             Table && Column ? Utf8ToString(Table) + u"." + Utf8ToString(Column) : String());
         }
     }
@@ -338,11 +335,11 @@ void TSQLiteDataSet::RunQuery() {
     std::string Table;
     const std::vector<int> Identity = IdentityColumns(S);
     if (!Identity.empty()) {
-        const char* Db = SQLite().column_database_name(S, Identity[0]);
-        const char* Tab = SQLite().column_table_name(S, Identity[0]);
+        const char* Db = Sql.column_database_name(S, Identity[0]);
+        const char* Tab = Sql.column_table_name(S, Identity[0]);
         Table = std::string(Db ? Db : "") + '.' + (Tab ? Tab : "");
         if (Identity.size() == 1) {
-            const char* Column = SQLite().column_origin_name(S, Identity[0]);
+            const char* Column = Sql.column_origin_name(S, Identity[0]);
             Table += '|';
             Table += Column ? Column : "";
         }
@@ -961,38 +958,39 @@ namespace {
 
 // Column C of S's row into Value as a field of Type holds it; in line, as a scan reads every cell.
 [[gnu::always_inline]] inline void ReadCell(sqlite3_stmt* S, int C, TFieldType Type, Variant& Value) {
+    const TSQLiteCalls& Sql = SQLite();
     // The cell's value itself, asked once: a connection without a mutex of its own may read it
     // directly, without a column call's checks for every question.
-    sqlite3_value* V = SQLite().column_value(S, C);
-    switch (SQLite().value_type(V)) {
+    sqlite3_value* V = Sql.column_value(S, C);
+    switch (Sql.value_type(V)) {
     case SQLITE_NULL:
         Value = Variant::Null();
         break;
     case SQLITE_INTEGER:
         if (Type == ftBoolean)
-            Value = SQLite().value_int64(V) != 0;
+            Value = Sql.value_int64(V) != 0;
         else if (Type == ftDate || Type == ftTime || Type == ftDateTime)
-            Value = Variant::FromDateTime(double(SQLite().value_int64(V)));
+            Value = Variant::FromDateTime(double(Sql.value_int64(V)));
         else
-            Value = Int64(SQLite().value_int64(V));
+            Value = Int64(Sql.value_int64(V));
         break;
     case SQLITE_FLOAT:
         if (Type == ftDate || Type == ftTime || Type == ftDateTime)
-            Value = Variant::FromDateTime(SQLite().value_double(V));
+            Value = Variant::FromDateTime(Sql.value_double(V));
         else
-            Value = SQLite().value_double(V);
+            Value = Sql.value_double(V);
         break;
     case SQLITE_BLOB: {
-        const Byte* P = static_cast<const Byte*>(SQLite().value_blob(V));
-        Value = BytesToVariantText(TBytes(P, P + SQLite().value_bytes(V)));
+        const Byte* P = static_cast<const Byte*>(Sql.value_blob(V));
+        Value = BytesToVariantText(TBytes(P, P + Sql.value_bytes(V)));
         break;
     }
     default: {
         // Decoded straight into the value's own text, in the room the column's text of the
         // record before had (a scan reads every cell). The text is asked for before its
         // length, which is the length of the form last asked for.
-        const auto* Utf8 = reinterpret_cast<const char*>(SQLite().value_text(V));
-        AppendUtf8(Value.ResetString(), std::string_view(Utf8, size_t(SQLite().value_bytes(V))));
+        const auto* Utf8 = reinterpret_cast<const char*>(Sql.value_text(V));
+        AppendUtf8(Value.ResetString(), std::string_view(Utf8, size_t(Sql.value_bytes(V))));
     }
     }
 }
@@ -1009,20 +1007,21 @@ void TSQLiteDataSet::ReadColumns(sqlite3_stmt* S, int First, std::vector<Variant
 
 size_t TSQLiteDataSet::InternalReadColumn(const std::vector<Int64>& Ids, size_t From, size_t Column,
                                           Variant& Value, const std::function<bool(size_t Index)>& Each) {
+    const TSQLiteCalls& Sql = SQLite();
     if (!FSQL.empty() || Column >= size_t(FieldDefs().Count())) return From;
     // A statement of its own, forward by rowid as the forward statement reads, inside the same
     // read: only the one column is taken out of each row.
     const TFieldType Type = FieldDefs()[int(Column)].DataType;
     sqlite3_stmt* S = Prepare(u"SELECT rowid, " + Quoted(FieldDefs()[int(Column)].Name) + u" FROM " +
                               Quoted(FTableName) + u" WHERE rowid >= ? ORDER BY rowid");
-    auto Finalize = TScopeExit([&] { SQLite().finalize(S); });
+    auto Finalize = TScopeExit([&] { Sql.finalize(S); });
     bool On = false;
     Int64 Row = 0;
     auto Step = [&] {
-        const int Rc = SQLite().step(S);
+        const int Rc = Sql.step(S);
         if (Rc != SQLITE_ROW && Rc != SQLITE_DONE) Fail(FTableName);
         On = Rc == SQLITE_ROW;
-        if (On) Row = SQLite().column_int64(S, 0);
+        if (On) Row = Sql.column_int64(S, 0);
     };
     for (size_t I = From; I < Ids.size(); ++I) {
         const Int64 Id = Ids[I];
@@ -1030,8 +1029,8 @@ size_t TSQLiteDataSet::InternalReadColumn(const std::vector<Int64>& Ids, size_t 
         for (int Steps = 0; On && Row < Id && Steps < 16; ++Steps)
             Step();
         if (!On || Row != Id) {
-            SQLite().reset(S);
-            SQLite().bind_int64(S, 1, Id);
+            Sql.reset(S);
+            Sql.bind_int64(S, 1, Id);
             Step();
             if (!On || Row != Id) return I;
         }
