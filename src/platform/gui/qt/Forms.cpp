@@ -1120,6 +1120,11 @@ void TApplication::Initialize() {
         setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
         unsetenv("QT_SCALE_FACTOR");
         unsetenv("QT_SCREEN_SCALE_FACTORS");
+        // A window's picture goes to the X server over the connection, not through shared
+        // memory: the shared picture is made page by page on both sides at its first showing,
+        // which holds up the first picture of each window by more than sending it does, and a
+        // later picture travels about as fast either way. What the environment says stays.
+        setenv("QT_XCB_NO_MITSHM", "1", 0);
         // A bus that the environment turns off ("disabled:") is refused at once. Where it names
         // none and none can be found, the first request for it would start a child process that
         // is sure to fail: a copy of this whole process, whose making holds up the other
@@ -1145,12 +1150,16 @@ void TApplication::Initialize() {
         FontConfiguration->WaitFor();
         // What the first windows wait for of the desktop is asked for beside the making of the
         // forms: the session bus, which the accessibility bridge connects to when the first
-        // text control is made (where no bus runs, the attempt to start one takes a process),
-        // and the image format plug-ins, through which the menu bar reads its icons.
-        // A bus turned off has nothing to warm: asking for it would only start the toolkit's bus
+        // window shows (where no bus runs, the attempt to start one takes a process), and the
+        // image format plug-ins, through which the menu bar reads its icons. The bridge asks
+        // for the bus also when it is turned off (the refusal is kept, but the toolkit starts
+        // its bus thread for it and waits for that thread's answer). Where no bridge asks (the
+        // offscreen platform), a bus turned off is not asked for: that would only start the
         // thread, which the program's end then stops while the process goes down.
-        DesktopWarmUp = StartThreadBeside([BusOff] {
-                            if (!BusOff) QDBusConnection::sessionBus();
+        const QString Platform = QGuiApplication::platformName();
+        const bool BridgeAsks = Platform == u"xcb" || Platform.startsWith(u"wayland");
+        DesktopWarmUp = StartThreadBeside([AskBus = !BusOff || BridgeAsks] {
+                            if (AskBus) QDBusConnection::sessionBus();
                             QImageReader::supportedImageFormats();
                         }).release();
         AtThreadExit(JoinDesktopWarmUp);
