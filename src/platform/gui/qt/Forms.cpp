@@ -1120,11 +1120,6 @@ void TApplication::Initialize() {
         setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
         unsetenv("QT_SCALE_FACTOR");
         unsetenv("QT_SCREEN_SCALE_FACTORS");
-        // A window's picture goes to the X server over the connection, not through shared
-        // memory: the shared picture is made page by page on both sides at its first showing,
-        // which holds up the first picture of each window by more than sending it does, and a
-        // later picture travels about as fast either way. What the environment says stays.
-        setenv("QT_XCB_NO_MITSHM", "1", 0);
         // A bus that the environment turns off ("disabled:") is refused at once. Where it names
         // none and none can be found, the first request for it would start a child process that
         // is sure to fail: a copy of this whole process, whose making holds up the other
