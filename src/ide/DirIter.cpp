@@ -33,16 +33,22 @@ std::vector<TFolderId> RootPath(const String& Root) {
     return {TFolderId(St.st_dev, St.st_ino)};
 }
 
-// One listing of a folder: every entry as FindFirst/FindNext report it, without the search.
-std::vector<TSearchRec> ListFolder(const String& Folder, bool FileDetails) {
+// The entries of a search that FindFirst or FindFirstIn started (First is what it answered), as
+// FindNext reports them, without the search; the search itself stays open in SR.
+std::vector<TSearchRec> ListingOf(int First, TSearchRec& SR) {
     std::vector<TSearchRec> Entries;
-    TSearchRec SR;
-    for (bool Found =
-             FindFirst(Folder + PathDelim + u"*.*", faAnyFile | (FileDetails ? 0 : faNoFileDetails), SR) == 0;
-         Found; Found = FindNext(SR) == 0) {
+    for (bool Found = First == 0; Found; Found = FindNext(SR) == 0) {
         Entries.push_back(SR);
         Entries.back().FindHandle.reset();
     }
+    return Entries;
+}
+
+// One listing of a folder: every entry as FindFirst/FindNext report it, without the search.
+std::vector<TSearchRec> ListFolder(const String& Folder, bool FileDetails) {
+    TSearchRec SR;
+    std::vector<TSearchRec> Entries = ListingOf(
+        FindFirst(Folder + PathDelim + u"*.*", faAnyFile | (FileDetails ? 0 : faNoFileDetails), SR), SR);
     FindClose(SR);
     return Entries;
 }
@@ -70,7 +76,7 @@ public:
             // meets the failure there.
             try {
                 std::vector<TFolderId> Path = RootPath(FRoot);
-                ListTree(FRoot, Path);
+                ListTree(FRoot, nullptr, Path);
             } catch (...) {
             }
             std::lock_guard<std::mutex> Guard(FLock);
@@ -112,20 +118,32 @@ public:
     }
 
 private:
-    void ListTree(const String& Folder, std::vector<TFolderId>& Path) {
+    // Folder is listed through its parent's search, which stays open meanwhile (none for the
+    // root): each folder is then looked up by its own name in the folder already open, and so
+    // is each file OnListed reads, rather than by the whole path again. Below some depth a
+    // folder is listed by its path, so that a deep tree holds no more than that many folders open.
+    void ListTree(const String& Folder, const TSearchRec* Parent, std::vector<TFolderId>& Path) {
         if (FStopping) return;
-        std::vector<TSearchRec> Entries = ListFolder(Folder, false);
+        constexpr std::size_t MostHeldOpen = 32;
+        TSearchRec Listing;
+        std::vector<TSearchRec> Entries =
+            Parent && Path.size() <= MostHeldOpen
+                ? ListingOf(
+                      FindFirstIn(*Parent, ExtractFileName(Folder), faAnyFile | faNoFileDetails, Listing),
+                      Listing)
+                : ListingOf(FindFirst(Folder + PathDelim + u"*.*", faAnyFile | faNoFileDetails, Listing),
+                            Listing);
         std::vector<std::pair<String, TFolderId>> Next;
         for (const TSearchRec& E : Entries)
             if (Enters(E, Path)) Next.emplace_back(Folder + PathDelim + E.Name, TFolderId(E.Device, E.Inode));
-        if (FOnListed) FOnListed(Folder, Entries);
+        if (FOnListed) FOnListed(Folder, Entries, Listing);
         {
             std::lock_guard<std::mutex> Guard(FLock);
             FListings[Folder] = std::move(Entries);
         }
         for (const auto& [Sub, Id] : Next) {
             Path.push_back(Id);
-            ListTree(Sub, Path);
+            ListTree(Sub, &Listing, Path);
             Path.pop_back();
         }
     }

@@ -20,8 +20,10 @@ using tDirFoundExtEvent =
 
 class tFolderReadAhead;
 
-// A folder's entries (without "." and ".."), as a read-ahead has just listed them.
-using tFolderListedEvent = std::function<void(const String& Folder, const std::vector<TSearchRec>& Entries)>;
+// A folder's entries (without "." and ".."), as a read-ahead has just listed them, and the search
+// that listed them, still open: a file among them is read through it (ReadPlainFileIn).
+using tFolderListedEvent = std::function<void(const String& Folder, const std::vector<TSearchRec>& Entries,
+                                              const TSearchRec& Listing)>;
 
 // Starts listing Folder and every folder below it on a thread of its own, for a walk of that
 // folder without file details that is about to come (the sketch tree, filled as the main window first shows,

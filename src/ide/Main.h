@@ -213,6 +213,8 @@ public:
     // already read.
     void MarkSketchFolders(TBaseLeanTree* Tree, const std::unordered_map<String, bool>& Known);
     static bool FileHasLoop(const String& FileName);
+    // The same for a source's bytes as read.
+    static bool SourceHasLoop(const TBytes& Bytes);
     void OpenFolderFiles(TBaseLeanTree* Tree, tTabKind TabKind);
     PLeanNode FindTreeNode(TBaseLeanTree* Tree, const String& Caption, const String& Path);
     // What a double click on the tree's focused node does.

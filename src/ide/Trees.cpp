@@ -102,13 +102,14 @@ void ReadSketchbookAhead(const String& Folder) {
     // Each folder's first source is read as soon as its folder is listed, so that the answer is
     // there by the time the walk has passed the folder. A source that cannot be read is left to
     // the marking, which meets the failure itself.
-    ReadFolderTreeAhead(Folder, [Loops](const String& Listed, const std::vector<TSearchRec>& Entries) {
+    ReadFolderTreeAhead(Folder, [Loops](const String& Listed, const std::vector<TSearchRec>& Entries,
+                                        const TSearchRec& Listing) {
         const String Name = FirstSource(Entries);
         if (Name.empty()) return;
         const String Source = Listed + PathDelim + Name;
         bool HasLoop = false;
         try {
-            HasLoop = TfrmMain::FileHasLoop(Source);
+            HasLoop = TfrmMain::SourceHasLoop(ReadPlainFileIn(Listing, Name, Source));
         } catch (...) {
             return;
         }
@@ -374,10 +375,13 @@ void TfrmMain::MarkSketchFolders(TBaseLeanTree* Tree, const std::unordered_map<S
 }
 
 bool TfrmMain::FileHasLoop(const String& FileName) {
-    // A plain read: one byte is one character, so no sketch's bytes are ever refused. Without a
-    // byte-order mark the bytes are searched as they are (only ASCII letters fold to the letters
-    // sought, and the words hold no line break), sparing every sketch of the tree its lines.
-    const TBytes Bytes = ReadPlainFile(FileName);
+    // A plain read: one byte is one character, so no sketch's bytes are ever refused.
+    return SourceHasLoop(ReadPlainFile(FileName));
+}
+
+bool TfrmMain::SourceHasLoop(const TBytes& Bytes) {
+    // Without a byte-order mark the bytes are searched as they are (only ASCII letters fold to the
+    // letters sought, and the words hold no line break), sparing every sketch of the tree its lines.
     TEncoding* Encoding = nullptr;
     if (TEncoding::GetBufferEncoding(Bytes, Encoding, nullptr) == 0) {
         const std::string_view Sought = "VOID LOOP";

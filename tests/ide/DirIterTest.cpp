@@ -177,6 +177,12 @@ TEST_F(DirIterTest, AWalkOfAFolderReadAheadReportsWhatItsFoldersHold) {
         WriteBytes(Sub + "/S.ino", std::string(size_t(I), 'x'));
         WriteBytes(Sub + "/inner/h.h", "");
     }
+    // A chain of folders deeper than the read-ahead holds open: the deepest are listed by path.
+    std::string Deep = T.Sys("Deep");
+    for (int I = 0; I < 40; ++I)
+        Deep += "/d";
+    std::filesystem::create_directories(Deep);
+    WriteBytes(Deep + "/bottom.ino", "");
     std::filesystem::create_directory_symlink(T.Path(), T.Sys("B/loop"));
     const auto Everything = [this] {
         std::vector<std::string> All;
@@ -191,6 +197,7 @@ TEST_F(DirIterTest, AWalkOfAFolderReadAheadReportsWhatItsFoldersHold) {
     It.SetPath(T.Dir());
     It.Run();
     const std::vector<std::string> Live = Everything();
+    ASSERT_TRUE(Rec.Find("file", "bottom.ino"));
     const Cardinal Files = It.FileCount(), Folders = It.DirectoryCnt();
 
     // Taken while the thread still lists (the walk catches up and lists the rest itself), and

@@ -114,8 +114,9 @@ bool WriteAll(int Fd, std::string_view Bytes) {
 // opens a folder for each sketch.
 class TFolderEntries {
 public:
-    explicit TFolderEntries(const char* Path)
-        : FFd(::open(Path, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC)),
+    // Path is looked up in the folder open as DirFd (AT_FDCWD: the current folder).
+    TFolderEntries(int DirFd, const char* Path)
+        : FFd(::openat(DirFd, Path, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC)),
           FOpenError(FFd < 0 ? errno : 0) {}
     ~TFolderEntries() {
         if (FFd >= 0) ::close(FFd);
@@ -153,7 +154,7 @@ private:
 };
 
 struct TFindState {
-    explicit TFindState(const char* Path) : Entries(Path) {}
+    TFindState(int DirFd, const char* Path) : Entries(DirFd, Path) {}
     TFolderEntries Entries;
     String Pattern; // case-folded name part
     String Stem;    // the pattern without a trailing ".*", which may match too
@@ -485,12 +486,12 @@ int FindMatchingFile(TSearchRec& F) {
 
 } // namespace
 
-int FindFirst(const String& Path, int Attr, TSearchRec& F) {
-    FindClose(F);
-    String Folder = ExtractFilePath(Path);
-    String Pattern = ExtractFileName(Path);
+namespace {
+
+// A search of the folder Folder names in the folder open as DirFd, for names matching Pattern.
+int StartSearch(int DirFd, const char* Folder, const String& Pattern, int Attr, TSearchRec& F) {
     if (Pattern.empty()) return ENOENT;
-    auto State = std::make_shared<TFindState>(Folder.empty() ? "." : ToSysPath(Folder).c_str());
+    auto State = std::make_shared<TFindState>(DirFd, Folder);
     if (const int Error = State->Entries.OpenError()) return Error;
     State->Pattern = CaseKey(Pattern);
     // "name.*" also finds "name": the platform's listing treats a trailing ".*" that way, so
@@ -506,6 +507,27 @@ int FindFirst(const String& Path, int Attr, TSearchRec& F) {
     int R = FindMatchingFile(F);
     if (R != 0) FindClose(F);
     return R;
+}
+
+} // namespace
+
+int FindFirst(const String& Path, int Attr, TSearchRec& F) {
+    FindClose(F);
+    const String Folder = ExtractFilePath(Path);
+    return StartSearch(AT_FDCWD, Folder.empty() ? "." : ToSysPath(Folder).c_str(), ExtractFileName(Path),
+                       Attr, F);
+}
+
+int FindFirstIn(const TSearchRec& Parent, const String& Name, int Attr, TSearchRec& F) {
+    if (!Parent.FindHandle) return EBADF;
+    // The parent's search is held while the new one starts: F may be the parent's own record.
+    const std::shared_ptr<TFindState> Held = Parent.FindHandle;
+    FindClose(F);
+    return StartSearch(Held->Entries.Fd(), ToSysPath(Name).c_str(), u"*.*", Attr, F);
+}
+
+int SearchFolderFd(const TSearchRec& F) {
+    return F.FindHandle ? F.FindHandle->Entries.Fd() : -1;
 }
 
 int FindNext(TSearchRec& F) {
@@ -824,9 +846,13 @@ EFOpenError FileOpenError(const String& FileName, int Error) {
 }
 
 int ReadWholeFile(const AnsiString& Path, AnsiString& Bytes, struct stat* Read) {
+    return ReadWholeFileAt(AT_FDCWD, Path.c_str(), Bytes, Read);
+}
+
+int ReadWholeFileAt(int DirFd, const char* Path, AnsiString& Bytes, struct stat* Read) {
     Bytes.clear();
     // Non-blocking so that a pipe at the path cannot hang the open.
-    int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int Fd = openat(DirFd, Path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (Fd < 0) return errno;
     struct stat St;
     if (fstat(Fd, &St) != 0) {

@@ -122,6 +122,11 @@ struct TSearchRec {
 // "file not found") when nothing (more) matches, also for a missing folder; EACCES, ENOTDIR...
 // for a folder that cannot be listed. A failed FindFirst closes the search itself.
 int FindFirst(const String& Path, int Attr, TSearchRec& F);
+// Lists the folder Name inside the folder that the open search Parent lists, as FindFirst lists
+// "<that folder>/Name/*.*": the system looks Name up in the folder it holds open rather than
+// each folder of the whole path again (a walk lists a folder for each sketch). Parent's search
+// goes on unchanged; EBADF when it is not open.
+int FindFirstIn(const TSearchRec& Parent, const String& Name, int Attr, TSearchRec& F);
 int FindNext(TSearchRec& F); // EBADF without an open search
 void FindClose(TSearchRec& F);
 

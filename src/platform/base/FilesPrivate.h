@@ -15,6 +15,11 @@ bool WriteFileSafeStat(const String& FileName, std::string_view Bytes, struct st
 // Reads a whole regular file (links followed) with the status of what was read.
 // 0 or an errno value (ENOENT for a missing file, EISDIR for a folder).
 int ReadWholeFile(const AnsiString& Path, AnsiString& Bytes, struct stat* Read);
+// The same with a relative Path looked up in the folder open as DirFd (AT_FDCWD: the current one).
+int ReadWholeFileAt(int DirFd, const char* Path, AnsiString& Bytes, struct stat* Read);
+// The folder an open search lists, open as a file descriptor; -1 when the search is not open.
+struct TSearchRec;
+int SearchFolderFd(const TSearchRec& F);
 
 // The error of a file that cannot be opened: "Cannot open file "<name>". <reason>".
 EFOpenError FileOpenError(const String& FileName, int Error);

@@ -294,6 +294,15 @@ TBytes ReadPlainFile(const String& FileName) {
     return TBytes(Bytes.begin(), Bytes.end());
 }
 
+TBytes ReadPlainFileIn(const TSearchRec& Folder, const String& Name, const String& FileName) {
+    const int DirFd = SearchFolderFd(Folder);
+    if (DirFd < 0) throw FileOpenError(FileName, EBADF);
+    AnsiString Bytes;
+    if (const int Error = ReadWholeFileAt(DirFd, ToSysPath(Name).c_str(), Bytes, nullptr))
+        throw FileOpenError(FileName, Error);
+    return TBytes(Bytes.begin(), Bytes.end());
+}
+
 // ---- TCustomMemoryStream ----
 
 void TCustomMemoryStream::SetPointer(void* Ptr, Int64 ASize) {

@@ -86,6 +86,10 @@ TReadBlock ReadAllBlock(TStream& Stream);
 // "Cannot open file "<name>". <reason>", as a file stream gives it, where the file cannot be opened
 // or read, is a folder or is no regular file.
 TBytes ReadPlainFile(const String& FileName);
+// The same for the file Name inside the folder that the open search Folder lists (see
+// FindFirstIn), looked up there alone; FileName, its whole path, names it in the error.
+struct TSearchRec;
+TBytes ReadPlainFileIn(const TSearchRec& Folder, const String& Name, const String& FileName);
 
 // A stream on a POSIX file descriptor that the caller owns.
 class THandleStream : public TStream {

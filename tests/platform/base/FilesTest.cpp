@@ -402,6 +402,46 @@ TEST_F(FindTest, FailuresAndEndOfListing) {
     EXPECT_EQ(FindNext(F), EBADF);
 }
 
+// A folder inside an open search is listed by its name alone, as FindFirst lists it by its whole
+// path, and the open search goes on unchanged.
+TEST_F(FindTest, AFolderInsideAnOpenSearchIsListedByItsName) {
+    WriteBytes(T.Sys("sub/Sketch.ino"), "");
+    WriteBytes(T.Sys("sub/helper.h"), "");
+    mkdir(T.Sys("sub/data").c_str(), 0777);
+    for (int Attr : {faAnyFile | faNoFileDetails, faAnyFile, 0}) {
+        SCOPED_TRACE(Attr);
+        const std::vector<std::string> Whole = Find(u"sub/*.*", Attr);
+        TSearchRec Parent;
+        ASSERT_EQ(FindFirst(T / "*", faAnyFile, Parent), 0);
+        const std::string First = U8(Parent.Name);
+        TSearchRec Child;
+        std::vector<std::string> Named;
+        for (int R = FindFirstIn(Parent, u"sub", Attr, Child); R == 0; R = FindNext(Child))
+            Named.push_back(U8(Child.Name));
+        FindClose(Child);
+        EXPECT_EQ(Named, Whole);
+        // The parent's listing goes on past its first entry and ends as a listing of the folder does.
+        std::vector<std::string> Rest{First};
+        for (int R = FindNext(Parent); R == 0; R = FindNext(Parent))
+            Rest.push_back(U8(Parent.Name));
+        EXPECT_EQ(Set(Rest), Set(Find(u"*", faAnyFile)));
+        FindClose(Parent);
+    }
+    TSearchRec Parent, Child;
+    ASSERT_EQ(FindFirst(T / "*", faAnyFile, Parent), 0);
+    EXPECT_EQ(FindFirstIn(Parent, u"missing", faAnyFile, Child), ENOENT);
+    EXPECT_FALSE(Child.FindHandle);
+    EXPECT_EQ(FindFirstIn(Parent, u"notes.txt", faAnyFile, Child), ENOTDIR);
+    // The record of the parent's own search may take the new one.
+    ASSERT_EQ(FindFirstIn(Parent, u"sub", faAnyFile | faNoFileDetails, Parent), 0);
+    std::set<std::string> Names{U8(Parent.Name)};
+    while (FindNext(Parent) == 0)
+        Names.insert(U8(Parent.Name));
+    EXPECT_EQ(Names, (std::set<std::string>{"Sketch.ino", "helper.h", "data"}));
+    FindClose(Parent);
+    EXPECT_EQ(FindFirstIn(Parent, u"sub", faAnyFile, Child), EBADF);
+}
+
 // --- Places ------------------------------------------------------------------------------
 
 TEST(Places, ProgramFileIsThisTestProgram) {

@@ -1,5 +1,6 @@
 #include "platform/base/Encoding.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/Files.h"
 #include "platform/base/Pages.h"
 #include "platform/base/StreamValues.h"
 #include "platform/base/Streams.h"
@@ -187,6 +188,28 @@ TEST(ReadPlainFile, FailsAsAFileStreamFailsToOpen) {
         EXPECT_FALSE(Expected.empty());
         EXPECT_EQ(ThrownMessage<EFOpenError>([&] { ReadPlainFile(Name); }), Expected);
     }
+}
+
+// A file inside the folder of an open search reads as ReadPlainFile reads it by its whole path, and
+// fails with the same message, naming the whole path.
+TEST(ReadPlainFile, AFileInsideAnOpenSearchReadsByItsName) {
+    TTempFolder Dir;
+    const TBytes Bytes = BytesOf("void setup() {}\nvoid loop() {}\n");
+    WriteFileBytes(Dir.File("Sketch.ino"), Bytes);
+    ASSERT_EQ(mkdir((Dir.Path() + "/data").c_str(), 0777), 0);
+    TSearchRec Folder;
+    ASSERT_EQ(FindFirst(Utf8ToString(Dir.Path()) + u"/*", faAnyFile, Folder), 0);
+    EXPECT_EQ(ReadPlainFileIn(Folder, u"Sketch.ino", Dir.File("Sketch.ino")), Bytes);
+    for (const String& Name : {String(u"missing.ino"), String(u"data")}) {
+        SCOPED_TRACE(U8(Name));
+        const String Whole = Utf8ToString(Dir.Path()) + u"/" + Name;
+        EXPECT_EQ(ThrownMessage<EFOpenError>([&] { ReadPlainFileIn(Folder, Name, Whole); }),
+                  ThrownMessage<EFOpenError>([&] { ReadPlainFile(Whole); }));
+    }
+    FindClose(Folder);
+    EXPECT_FALSE(ThrownMessage<EFOpenError>([&] {
+                     ReadPlainFileIn(Folder, u"Sketch.ino", Dir.File("Sketch.ino"));
+                 }).empty());
 }
 
 TEST(HandleStream, ReadBufferWaitsForEveryByteOfAPipe) {
