@@ -204,8 +204,18 @@ UInt64 GetTickCount64() {
 }
 
 void SetWakeMainThread(std::function<void()> Wake) {
-    std::lock_guard<std::mutex> Guard(Sync().WakeLock);
-    Sync().Wake = std::move(Wake);
+    {
+        std::lock_guard<std::mutex> Guard(Sync().WakeLock);
+        Sync().Wake = std::move(Wake);
+    }
+    // Calls queued while there was nothing to wake (a request to end the program that came
+    // before the toolkit's loop could be woken) would otherwise wait for a call queued after.
+    bool Waiting;
+    {
+        std::lock_guard<std::mutex> Guard(Sync().Lock);
+        Waiting = !Sync().Queue.empty();
+    }
+    if (Waiting) WakeMainThread();
 }
 
 bool CheckSynchronize(Cardinal Timeout) {

@@ -38,7 +38,8 @@ UInt64 GetTickCount64();
 // synchronised call's exception goes back to the thread that waits for it. Raises EThread
 // when called from another thread.
 bool CheckSynchronize(Cardinal Timeout = 0);
-// Called, on the queuing thread, each time a call is queued for the main thread.
+// Called, on the queuing thread, each time a call is queued for the main thread; once at once,
+// on the installing thread, when calls are already queued.
 void SetWakeMainThread(std::function<void()> Wake);
 
 // Runs Call when the calling thread ends (the main thread: when main returns or the program

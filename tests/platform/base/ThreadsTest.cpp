@@ -325,6 +325,23 @@ TEST(Thread, MainThreadQueueRules) {
     EXPECT_FALSE(CheckSynchronize());
 }
 
+// A call queued while nothing can wake the main thread (before the toolkit's loop exists) is
+// woken for as soon as a wake is installed, not left for the next call queued after it.
+TEST(Thread, ACallQueuedBeforeTheWakeIsWokenForWhenItComes) {
+    SetWakeMainThread(nullptr);
+    bool Ran = false;
+    std::thread([&] { TThread::Queue(nullptr, [&] { Ran = true; }); }).join();
+    std::atomic<int> Woken{0};
+    SetWakeMainThread([&] { ++Woken; });
+    EXPECT_EQ(Woken, 1);
+    EXPECT_TRUE(CheckSynchronize());
+    EXPECT_TRUE(Ran);
+    // With nothing queued, installing a wake wakes nothing.
+    SetWakeMainThread([&] { ++Woken; });
+    EXPECT_EQ(Woken, 1);
+    SetWakeMainThread(nullptr);
+}
+
 TEST(Thread, EachThreadKnowsItsOwnIdAndAForkedChildItsNewOne) {
     const TThreadID Main = GetCurrentThreadId();
     EXPECT_EQ(Main, TThreadID(gettid()));
