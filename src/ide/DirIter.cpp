@@ -125,14 +125,12 @@ private:
     void ListTree(const String& Folder, const TSearchRec* Parent, std::vector<TFolderId>& Path) {
         if (FStopping) return;
         constexpr std::size_t MostHeldOpen = 32;
+        constexpr int Attr = faAnyFile | faNoFileDetails;
         TSearchRec Listing;
-        std::vector<TSearchRec> Entries =
-            Parent && Path.size() <= MostHeldOpen
-                ? ListingOf(
-                      FindFirstIn(*Parent, ExtractFileName(Folder), faAnyFile | faNoFileDetails, Listing),
-                      Listing)
-                : ListingOf(FindFirst(Folder + PathDelim + u"*.*", faAnyFile | faNoFileDetails, Listing),
-                            Listing);
+        const int First = Parent && Path.size() <= MostHeldOpen
+                              ? FindFirstIn(*Parent, ExtractFileName(Folder), Attr, Listing)
+                              : FindFirst(Folder + PathDelim + u"*.*", Attr, Listing);
+        std::vector<TSearchRec> Entries = ListingOf(First, Listing);
         std::vector<std::pair<String, TFolderId>> Next;
         for (const TSearchRec& E : Entries)
             if (Enters(E, Path)) Next.emplace_back(Folder + PathDelim + E.Name, TFolderId(E.Device, E.Inode));

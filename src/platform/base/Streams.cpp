@@ -287,20 +287,26 @@ TFileStream::~TFileStream() {
     if (FHandle >= 0) ::close(FHandle);
 }
 
-TBytes ReadPlainFile(const String& FileName) {
+namespace {
+
+// The file at Path, looked up in the folder open as DirFd; FileName names it in the error.
+TBytes ReadPlainFileAt(int DirFd, const AnsiString& Path, const String& FileName) {
     AnsiString Bytes;
-    if (const int Error = ReadWholeFile(ToSysPath(FileName), Bytes, nullptr))
+    if (const int Error = ReadWholeFileAt(DirFd, Path.c_str(), Bytes, nullptr))
         throw FileOpenError(FileName, Error);
     return TBytes(Bytes.begin(), Bytes.end());
+}
+
+} // namespace
+
+TBytes ReadPlainFile(const String& FileName) {
+    return ReadPlainFileAt(AT_FDCWD, ToSysPath(FileName), FileName);
 }
 
 TBytes ReadPlainFileIn(const TSearchRec& Folder, const String& Name, const String& FileName) {
     const int DirFd = SearchFolderFd(Folder);
     if (DirFd < 0) throw FileOpenError(FileName, EBADF);
-    AnsiString Bytes;
-    if (const int Error = ReadWholeFileAt(DirFd, ToSysPath(Name).c_str(), Bytes, nullptr))
-        throw FileOpenError(FileName, Error);
-    return TBytes(Bytes.begin(), Bytes.end());
+    return ReadPlainFileAt(DirFd, ToSysPath(Name), FileName);
 }
 
 // ---- TCustomMemoryStream ----
