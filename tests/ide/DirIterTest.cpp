@@ -2,7 +2,9 @@
 #include "ide/Trees.h"
 
 #include "platform/base/DateTime.h"
+#include "platform/base/Exceptions.h"
 #include "platform/base/Files.h"
+#include "platform/base/Streams.h"
 #include "platform/gui/Forms.h"
 #include "support/TestSupport.h"
 
@@ -10,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -229,6 +232,89 @@ TEST_F(DirIterTest, AWalkOfAFolderReadAheadReportsWhatItsFoldersHold) {
         EXPECT_FALSE(It.ListingsReadAhead());
         EXPECT_EQ(Everything(), Live) << U8(Other);
         WriteBytes(T.Sys("S7/new.txt"), "");
+    }
+}
+
+// Random trees (empty folders, hidden and non-ASCII names, chains deeper than the read-ahead holds
+// open, links back up and dangling ones, files gone before they are read): the read-ahead, which
+// opens each folder and file by its name in the folder it holds open, finds what a walk and a read
+// by the whole path find.
+TEST_F(DirIterTest, AReadAheadByNameFindsWhatTheWholePathsFind) {
+    It.SetFileDetails(false);
+    for (unsigned Seed = 1; Seed <= 12; ++Seed) {
+        SCOPED_TRACE(Seed);
+        std::mt19937 Random(Seed);
+        const std::string Root = T.Sys("R" + std::to_string(Seed));
+        std::vector<std::string> Folders{Root}, Gone;
+        std::filesystem::create_directory(Root);
+        for (int I = 0; I < 60; ++I) {
+            const std::string& Parent = Folders[Random() % Folders.size()];
+            static const char* const Names[] = {"s", ".hidden", "Grün", "a b", "x.ino", "y.h"};
+            const std::string Name = std::string(Names[Random() % 6]) + std::to_string(I);
+            switch (Random() % 5) {
+            case 0: // a chain of folders, sometimes deeper than what stays open
+            {
+                std::string Deep = Parent + "/" + Name;
+                for (int Level = int(Random() % 40); Level >= 0; --Level)
+                    Deep += "/d";
+                std::filesystem::create_directories(Deep);
+                Folders.push_back(Deep);
+                break;
+            }
+            case 1:
+                std::filesystem::create_directory(Parent + "/" + Name);
+                Folders.push_back(Parent + "/" + Name);
+                break;
+            case 2: // a link back up, or to nothing
+                std::filesystem::create_directory_symlink(Random() % 2 ? Root : Parent + "/none",
+                                                          Parent + "/" + Name);
+                break;
+            default:
+                WriteBytes(Parent + "/" + Name, std::string(Random() % 3000, 'v'));
+                if (Random() % 8 == 0) Gone.push_back(Parent + "/" + Name);
+                break;
+            }
+        }
+        It.SetPath(Utf8ToString(Root));
+        Rec.Events.clear();
+        It.Run();
+        const std::vector<TEvent> Live = Rec.Events;
+        // Files that go between the listing and the read fail alike both ways.
+        int Read = 0, Failed = 0;
+        ReadFolderTreeAhead(
+            Utf8ToString(Root),
+            [&](const String& Folder, const std::vector<TSearchRec>& Entries, const TSearchRec& Listing) {
+                for (const TSearchRec& E : Entries) {
+                    if (E.Attr & faDirectory) continue;
+                    const String Whole = Folder + u"/" + E.Name;
+                    if (std::find(Gone.begin(), Gone.end(), U8(Whole)) != Gone.end())
+                        std::filesystem::remove(U8(Whole));
+                    String ByName, ByPath;
+                    TBytes NameBytes, PathBytes;
+                    try {
+                        NameBytes = ReadPlainFileIn(Listing, E.Name, Whole);
+                    } catch (const EFOpenError& Error) {
+                        ByName = Error.Message();
+                    }
+                    try {
+                        PathBytes = ReadPlainFile(Whole);
+                    } catch (const EFOpenError& Error) {
+                        ByPath = Error.Message();
+                    }
+                    EXPECT_EQ(NameBytes, PathBytes) << U8(Whole);
+                    EXPECT_EQ(ByName, ByPath) << U8(Whole);
+                    ++(ByName.empty() ? Read : Failed);
+                }
+            });
+        WaitForFolderTreeReadAhead();
+        EXPECT_GE(Failed, int(Gone.size())); // the dangling links fail too
+        EXPECT_GT(Read, 0);
+        for (const std::string& File : Gone)
+            WriteBytes(File, "");
+        Rec.Events.clear();
+        It.Run();
+        EXPECT_TRUE(It.ListingsReadAhead());
+        EXPECT_EQ(Rec.Events, Live);
     }
 }
 
