@@ -3,6 +3,7 @@
 #include "ide/DMImages.h"
 #include "ide/FormSettings.h"
 #include "ide/HelpAbout.h"
+#include "ide/IdeClasses.h"
 #include "ide/MyObjects.h"
 #include "ide/Options.h"
 #include "ide/ScreenTips.h"
@@ -445,6 +446,8 @@ void RunMorvane() {
     // shows: its folders and sources are read while the toolkit starts and the windows are made.
     // The stored path needs no toolkit.
     ReadSketchbookAhead(TfrmOptions::StoredPathToProjects());
+    // The classes that the forms' definitions name are registered while it reads.
+    RegisterIdeClasses();
     // Ended from outside (a logout, a kill): a close that cannot ask. The run ends, and the forms
     // go as at every end, which writes the settings and the recent files; the sketches stay as
     // they are on disk.

@@ -109,7 +109,13 @@ void ReadSketchbookAhead(const String& Folder) {
         const String Source = Listed + PathDelim + Name;
         bool HasLoop = false;
         try {
-            HasLoop = TfrmMain::SourceHasLoop(ReadPlainFileIn(Listing, Name, Source));
+            // A loop found in the file's first block answers without the rest or its status.
+            bool InStart = false;
+            const TBytes Bytes =
+                ReadPlainFileStartIn(Listing, Name, Source, 16 * 1024, [&InStart](const TBytes& Start) {
+                    return InStart = TfrmMain::SourceHasLoop(Start);
+                });
+            HasLoop = InStart || TfrmMain::SourceHasLoop(Bytes);
         } catch (...) {
             return;
         }

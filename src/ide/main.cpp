@@ -2,7 +2,6 @@
 // window closes.
 #include "ide/Main.h"
 
-#include "ide/IdeClasses.h"
 #include "ide/Options.h"
 
 #include "platform/base/Pages.h"
@@ -11,7 +10,6 @@ int main() {
     // The start fills a few MiB of new heap (the forms, the sketch tree): in large pages, a fault
     // for each 2 MiB.
     BackStartHeapWithLargePages(std::size_t(8) << 20);
-    RegisterIdeClasses();
     RunMorvane();
     DoneApplication();
     return 0;

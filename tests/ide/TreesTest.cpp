@@ -419,8 +419,12 @@ TEST_F(TreesTest, ASourceHeldForItselfByAnotherStreamIsStillMarked) {
 // The sources read ahead are gone from the disk by the time the tree is marked: a marking that read
 // them itself would fail on them, so only the source nobody can read (a dangling link) is reported.
 TEST_F(TreesTest, MarkingTakesTheSourcesReadAheadAndStillReportsAnUnreadableOne) {
-    const std::vector<String> ReadAhead{Put("Taken/Taken.ino", WithoutLoop), Put("Mixed/b.ino", WithLoop),
-                                        Put("Mixed/A.cpp", WithoutLoop)};
+    // Long sources: the read ahead may stop at a loop in the first block, not where it is later.
+    const std::string Comments = "// " + std::string(40 * 1024, '-') + "\n";
+    const std::vector<String> ReadAhead{
+        Put("Taken/Taken.ino", WithoutLoop),       Put("Mixed/b.ino", WithLoop),
+        Put("Mixed/A.cpp", WithoutLoop),           Put("Early/Early.ino", WithLoop + Comments),
+        Put("Late/Late.ino", Comments + WithLoop), Put("Long/Long.ino", Comments + WithoutLoop)};
     Put("Plain/readme.txt", "r\n");
     const String Broken = Sketches() + u"/Broken/Broken.ino";
     ForceDirectories(ExtractFileDir(Broken));
@@ -445,6 +449,9 @@ TEST_F(TreesTest, MarkingTakesTheSourcesReadAheadAndStillReportsAnUnreadableOne)
     ExpectMarks(Tree, {
                           {"Broken", ntRoot},
                           {"Broken/Broken.ino", ntFileSrc},
+                          {"Early/Early.ino", ntFileSrc},
+                          {"Late/Late.ino", ntFileSrc},
+                          {"Long/Long.ino", ntFileSrcWithoutLoop},
                           {"Mixed", ntRoot},
                           {"Mixed/A.cpp", ntFileSrcWithoutLoop},
                           {"Mixed/b.ino", ntFileSrc},

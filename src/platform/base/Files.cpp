@@ -15,6 +15,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <pwd.h>
@@ -128,6 +129,10 @@ public:
     // The next entry; nullptr at the end (errno 0) or on a failure (errno says which).
     const dirent64* Next() {
         if (FAt >= FEnd) {
+            if (FAtEnd) {
+                errno = 0;
+                return nullptr;
+            }
             if (!FBlock) FBlock = std::make_unique_for_overwrite<char[]>(BlockSize);
             ssize_t N;
             do
@@ -139,6 +144,7 @@ public:
             }
             FAt = 0;
             FEnd = size_t(N);
+            FAtEnd = LastEntryEndsListing(FBlock.get(), FEnd);
         }
         const auto* E = reinterpret_cast<const dirent64*>(FBlock.get() + FAt);
         FAt += E->d_reclen;
@@ -146,11 +152,26 @@ public:
     }
 
 private:
+    // Whether the block's last entry says that nothing follows it: its offset, where the next
+    // read would go on, is the largest there is, which the file systems that hash their folders
+    // keep for the end. The listing then ends without one more read to hear it; any other offset
+    // leaves that read to tell.
+    static bool LastEntryEndsListing(const char* Block, size_t Length) {
+        const dirent64* Last = nullptr;
+        for (size_t At = 0; At < Length;) {
+            Last = reinterpret_cast<const dirent64*>(Block + At);
+            if (Last->d_reclen == 0) return false;
+            At += Last->d_reclen;
+        }
+        return Last && Last->d_off == std::numeric_limits<decltype(Last->d_off)>::max();
+    }
+
     static constexpr size_t BlockSize = 32 * 1024;
     const int FFd;
     const int FOpenError;
     std::unique_ptr<char[]> FBlock;
     size_t FAt = 0, FEnd = 0;
+    bool FAtEnd = false;
 };
 
 struct TFindState {
@@ -850,41 +871,61 @@ int ReadWholeFile(const AnsiString& Path, AnsiString& Bytes, struct stat* Read) 
 }
 
 int ReadWholeFileAt(int DirFd, const char* Path, AnsiString& Bytes, struct stat* Read) {
+    return ReadFileAt(DirFd, Path, Bytes, Read, 0, nullptr);
+}
+
+int ReadFileAt(int DirFd, const char* Path, AnsiString& Bytes, struct stat* Read, size_t FirstRead,
+               const std::function<bool(std::string_view)>& Enough) {
     Bytes.clear();
     // Non-blocking so that a pipe at the path cannot hang the open.
     int Fd = openat(DirFd, Path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (Fd < 0) return errno;
-    struct stat St;
-    if (fstat(Fd, &St) != 0) {
-        int E = errno;
+    const auto Fail = [&](int E) {
         close(Fd);
+        Bytes.clear();
         return E;
+    };
+    // A beginning that answers the caller ends the read before the status is asked. What is no
+    // regular file gives nothing that answers (a folder refuses the read), and is then refused by
+    // its status as below.
+    bool LastShort = false;
+    if (FirstRead > 0 && Enough) {
+        std::unique_ptr<char[]> Start = std::make_unique_for_overwrite<char[]>(FirstRead);
+        ssize_t N;
+        do
+            N = ::read(Fd, Start.get(), FirstRead);
+        while (N < 0 && errno == EINTR);
+        Bytes.assign(Start.get(), N > 0 ? size_t(N) : 0);
+        if (N > 0 && Enough(Bytes)) {
+            close(Fd);
+            if (Read) *Read = {};
+            return 0;
+        }
+        LastShort = N >= 0 && size_t(N) < FirstRead;
     }
-    if (!S_ISREG(St.st_mode)) {
-        close(Fd);
-        return S_ISDIR(St.st_mode) ? EISDIR : EINVAL;
-    }
+    struct stat St;
+    if (fstat(Fd, &St) != 0) return Fail(errno);
+    if (!S_ISREG(St.st_mode)) return Fail(S_ISDIR(St.st_mode) ? EISDIR : EINVAL);
     // Room for one byte more than the file held at its status: a read that stops short of the
     // room with at least that much has found the end (what the file grew by since would have come
     // with it), and no further call is needed to hear it. A file that gives no size (those the
     // system makes up as they are read) is read until a read finds nothing.
     const size_t Size = size_t(St.st_size);
-    Bytes.resize(Size + 1);
-    size_t Have = 0;
-    for (;;) {
-        if (Have == Bytes.size()) Bytes.resize(Have + 4096); // the file may have grown since fstat
-        const size_t Asked = Bytes.size() - Have;
-        ssize_t N = ::read(Fd, Bytes.data() + Have, Asked);
-        if (N < 0) {
-            if (errno == EINTR) continue;
-            int E = errno;
-            close(Fd);
-            Bytes.clear();
-            return E;
+    size_t Have = Bytes.size();
+    if (!(Size > 0 && LastShort && Have >= Size)) {
+        Bytes.resize(std::max(Size, Have) + 1);
+        for (;;) {
+            if (Have == Bytes.size()) Bytes.resize(Have + 4096); // the file may have grown since fstat
+            const size_t Asked = Bytes.size() - Have;
+            ssize_t N = ::read(Fd, Bytes.data() + Have, Asked);
+            if (N < 0) {
+                if (errno == EINTR) continue;
+                return Fail(errno);
+            }
+            if (N == 0) break;
+            Have += size_t(N);
+            if (Size > 0 && size_t(N) < Asked && Have >= Size) break;
         }
-        if (N == 0) break;
-        Have += size_t(N);
-        if (Size > 0 && size_t(N) < Asked && Have >= Size) break;
     }
     Bytes.resize(Have);
     close(Fd);

@@ -4,6 +4,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/base/Types.h"
 
+#include <functional>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -17,6 +18,11 @@ bool WriteFileSafeStat(const String& FileName, std::string_view Bytes, struct st
 int ReadWholeFile(const AnsiString& Path, AnsiString& Bytes, struct stat* Read);
 // The same with a relative Path looked up in the folder open as DirFd (AT_FDCWD: the current one).
 int ReadWholeFileAt(int DirFd, const char* Path, AnsiString& Bytes, struct stat* Read);
+// The same, but first one read of up to FirstRead bytes: when Enough says that beginning answers
+// what the caller reads the file for, Bytes is that beginning alone (Read then holds nothing) and
+// neither the status nor the rest is read.
+int ReadFileAt(int DirFd, const char* Path, AnsiString& Bytes, struct stat* Read, size_t FirstRead,
+               const std::function<bool(std::string_view)>& Enough);
 // The folder an open search lists, open as a file descriptor; -1 when the search is not open.
 struct TSearchRec;
 int SearchFolderFd(const TSearchRec& F);

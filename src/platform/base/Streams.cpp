@@ -309,6 +309,23 @@ TBytes ReadPlainFileIn(const TSearchRec& Folder, const String& Name, const Strin
     return ReadPlainFileAt(DirFd, ToSysPath(Name), FileName);
 }
 
+TBytes ReadPlainFileStartIn(const TSearchRec& Folder, const String& Name, const String& FileName,
+                            std::size_t FirstRead, const std::function<bool(const TBytes&)>& Enough) {
+    const int DirFd = SearchFolderFd(Folder);
+    if (DirFd < 0) throw FileOpenError(FileName, EBADF);
+    TBytes Start;
+    bool Accepted = false;
+    AnsiString Bytes;
+    const int Error =
+        ReadFileAt(DirFd, ToSysPath(Name).c_str(), Bytes, nullptr, FirstRead, [&](std::string_view Read) {
+            Start.assign(Read.begin(), Read.end());
+            return Accepted = Enough(Start);
+        });
+    if (Error) throw FileOpenError(FileName, Error);
+    if (Accepted) return Start;
+    return TBytes(Bytes.begin(), Bytes.end());
+}
+
 // ---- TCustomMemoryStream ----
 
 void TCustomMemoryStream::SetPointer(void* Ptr, Int64 ASize) {

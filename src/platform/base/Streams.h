@@ -6,6 +6,7 @@
 #include "platform/base/Types.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -90,6 +91,10 @@ TBytes ReadPlainFile(const String& FileName);
 // FindFirstIn), looked up there alone; FileName, its whole path, names it in the error.
 struct TSearchRec;
 TBytes ReadPlainFileIn(const TSearchRec& Folder, const String& Name, const String& FileName);
+// The same, but a beginning of up to FirstRead bytes that Enough accepts is all that is read and
+// returned: for a caller that can tell from a file's start what it reads the file for.
+TBytes ReadPlainFileStartIn(const TSearchRec& Folder, const String& Name, const String& FileName,
+                            std::size_t FirstRead, const std::function<bool(const TBytes&)>& Enough);
 
 // A stream on a POSIX file descriptor that the caller owns.
 class THandleStream : public TStream {

@@ -13,10 +13,12 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <fcntl.h>
 #include <random>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -210,6 +212,56 @@ TEST(ReadPlainFile, AFileInsideAnOpenSearchReadsByItsName) {
     EXPECT_FALSE(ThrownMessage<EFOpenError>([&] {
                      ReadPlainFileIn(Folder, u"Sketch.ino", Dir.File("Sketch.ino"));
                  }).empty());
+}
+
+// A caller that can tell from a file's start what it reads it for gets that start alone when it
+// answers, and otherwise the whole file as ReadPlainFileIn reads it; what is no regular file fails
+// as there, and a device that never ends is not read on.
+TEST(ReadPlainFile, AStartThatAnswersIsAllThatIsRead) {
+    TTempFolder Dir;
+    constexpr std::size_t First = 1024;
+    std::mt19937 Random(11);
+    TSearchRec Folder;
+    const auto Read = [&](const String& Name, const std::function<bool(const TBytes&)>& Enough) {
+        return ReadPlainFileStartIn(Folder, Name, Utf8ToString(Dir.Path()) + u"/" + Name, First, Enough);
+    };
+    const std::vector<std::size_t> Sizes{0, 1, First - 1, First, First + 1, 5 * First + 3};
+    for (std::size_t Size : Sizes) {
+        TBytes Bytes(Size);
+        for (Byte& B : Bytes)
+            B = Byte('a' + Random() % 26);
+        WriteFileBytes(Dir.File("f" + std::to_string(Size)), Bytes);
+    }
+    ASSERT_EQ(FindFirst(Utf8ToString(Dir.Path()) + u"/*", faAnyFile, Folder), 0);
+    for (std::size_t Size : Sizes) {
+        SCOPED_TRACE(Size);
+        const String Name = u"f" + Utf8ToString(std::to_string(Size));
+        const TBytes Whole = ReadPlainFile(Utf8ToString(Dir.Path()) + u"/" + Name);
+        ASSERT_EQ(Whole.size(), Size);
+        const TBytes Start(Whole.begin(), Whole.begin() + std::ptrdiff_t(std::min(Size, First)));
+        std::vector<std::size_t> Asked;
+        EXPECT_EQ(Read(Name,
+                       [&](const TBytes& B) {
+                           Asked.push_back(B.size());
+                           return false;
+                       }),
+                  Whole);
+        // Asked once, about the first block, and only when there was one.
+        EXPECT_EQ(Asked, Size == 0 ? std::vector<std::size_t>{} : std::vector<std::size_t>{Start.size()});
+        EXPECT_EQ(Read(Name, [&](const TBytes& B) { return B == Start; }), Size == 0 ? Whole : Start);
+    }
+    ASSERT_EQ(mkdir((Dir.Path() + "/data").c_str(), 0777), 0);
+    ASSERT_EQ(mkfifo((Dir.Path() + "/pipe").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", (Dir.Path() + "/zero").c_str()), 0);
+    FindClose(Folder);
+    ASSERT_EQ(FindFirst(Utf8ToString(Dir.Path()) + u"/*", faAnyFile, Folder), 0);
+    for (const String& Name : {String(u"missing"), String(u"data"), String(u"pipe"), String(u"zero")}) {
+        SCOPED_TRACE(U8(Name));
+        const String Whole = Utf8ToString(Dir.Path()) + u"/" + Name;
+        EXPECT_EQ(ThrownMessage<EFOpenError>([&] { Read(Name, [](const TBytes&) { return false; }); }),
+                  ThrownMessage<EFOpenError>([&] { ReadPlainFile(Whole); }));
+    }
+    FindClose(Folder);
 }
 
 TEST(HandleStream, ReadBufferWaitsForEveryByteOfAPipe) {
