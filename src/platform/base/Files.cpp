@@ -129,7 +129,10 @@ public:
     // The next entry; nullptr at the end (errno 0) or on a failure (errno says which).
     const dirent64* Next() {
         if (FAt >= FEnd) {
-            if (FAtEnd) {
+            // The block's last entry gives where a next read would go on: the largest offset there
+            // is means the end, which the file systems that hash their folders keep for it, and the
+            // listing ends without one more read to hear it. Any other offset leaves that read to tell.
+            if (FEnd > 0 && FLastOffset == std::numeric_limits<decltype(FLastOffset)>::max()) {
                 errno = 0;
                 return nullptr;
             }
@@ -144,34 +147,20 @@ public:
             }
             FAt = 0;
             FEnd = size_t(N);
-            FAtEnd = LastEntryEndsListing(FBlock.get(), FEnd);
         }
         const auto* E = reinterpret_cast<const dirent64*>(FBlock.get() + FAt);
         FAt += E->d_reclen;
+        FLastOffset = E->d_off;
         return E;
     }
 
 private:
-    // Whether the block's last entry says that nothing follows it: its offset, where the next
-    // read would go on, is the largest there is, which the file systems that hash their folders
-    // keep for the end. The listing then ends without one more read to hear it; any other offset
-    // leaves that read to tell.
-    static bool LastEntryEndsListing(const char* Block, size_t Length) {
-        const dirent64* Last = nullptr;
-        for (size_t At = 0; At < Length;) {
-            Last = reinterpret_cast<const dirent64*>(Block + At);
-            if (Last->d_reclen == 0) return false;
-            At += Last->d_reclen;
-        }
-        return Last && Last->d_off == std::numeric_limits<decltype(Last->d_off)>::max();
-    }
-
     static constexpr size_t BlockSize = 32 * 1024;
     const int FFd;
     const int FOpenError;
     std::unique_ptr<char[]> FBlock;
     size_t FAt = 0, FEnd = 0;
-    bool FAtEnd = false;
+    decltype(dirent64::d_off) FLastOffset = 0; // of the entry last given
 };
 
 struct TFindState {

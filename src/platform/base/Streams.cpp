@@ -289,12 +289,29 @@ TFileStream::~TFileStream() {
 
 namespace {
 
-// The file at Path, looked up in the folder open as DirFd; FileName names it in the error.
-TBytes ReadPlainFileAt(int DirFd, const AnsiString& Path, const String& FileName) {
+// The file at Path, looked up in the folder open as DirFd; FileName names it in the error. With
+// FirstRead and Enough, a beginning that Enough accepts is all that is read (ReadFileAt).
+TBytes ReadPlainFileAt(int DirFd, const AnsiString& Path, const String& FileName, std::size_t FirstRead = 0,
+                       const std::function<bool(const TBytes&)>& Enough = {}) {
     AnsiString Bytes;
-    if (const int Error = ReadWholeFileAt(DirFd, Path.c_str(), Bytes, nullptr))
+    TBytes Start;
+    bool Accepted = false;
+    const auto Answers = [&](std::string_view Read) {
+        Start.assign(Read.begin(), Read.end());
+        return Accepted = Enough(Start);
+    };
+    if (const int Error = ReadFileAt(DirFd, Path.c_str(), Bytes, nullptr, FirstRead,
+                                     Enough ? std::function<bool(std::string_view)>(Answers) : nullptr))
         throw FileOpenError(FileName, Error);
+    if (Accepted) return Start;
     return TBytes(Bytes.begin(), Bytes.end());
+}
+
+// The folder that the open search Folder lists; FileName names it in the error when it is not open.
+int OpenSearchFolder(const TSearchRec& Folder, const String& FileName) {
+    const int DirFd = SearchFolderFd(Folder);
+    if (DirFd < 0) throw FileOpenError(FileName, EBADF);
+    return DirFd;
 }
 
 } // namespace
@@ -304,26 +321,12 @@ TBytes ReadPlainFile(const String& FileName) {
 }
 
 TBytes ReadPlainFileIn(const TSearchRec& Folder, const String& Name, const String& FileName) {
-    const int DirFd = SearchFolderFd(Folder);
-    if (DirFd < 0) throw FileOpenError(FileName, EBADF);
-    return ReadPlainFileAt(DirFd, ToSysPath(Name), FileName);
+    return ReadPlainFileAt(OpenSearchFolder(Folder, FileName), ToSysPath(Name), FileName);
 }
 
 TBytes ReadPlainFileStartIn(const TSearchRec& Folder, const String& Name, const String& FileName,
                             std::size_t FirstRead, const std::function<bool(const TBytes&)>& Enough) {
-    const int DirFd = SearchFolderFd(Folder);
-    if (DirFd < 0) throw FileOpenError(FileName, EBADF);
-    TBytes Start;
-    bool Accepted = false;
-    AnsiString Bytes;
-    const int Error =
-        ReadFileAt(DirFd, ToSysPath(Name).c_str(), Bytes, nullptr, FirstRead, [&](std::string_view Read) {
-            Start.assign(Read.begin(), Read.end());
-            return Accepted = Enough(Start);
-        });
-    if (Error) throw FileOpenError(FileName, Error);
-    if (Accepted) return Start;
-    return TBytes(Bytes.begin(), Bytes.end());
+    return ReadPlainFileAt(OpenSearchFolder(Folder, FileName), ToSysPath(Name), FileName, FirstRead, Enough);
 }
 
 // ---- TCustomMemoryStream ----
