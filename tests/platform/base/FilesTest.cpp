@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <pwd.h>
+#include <random>
 #include <set>
 #include <csignal>
 #include <cstddef>
@@ -359,6 +362,54 @@ TEST_F(FindTest, AFolderOfManyEntriesIsListedWhole) {
         std::erase_if(Names, [](const std::string& N) { return N == "." || N == ".."; });
         EXPECT_EQ(Names.size(), Made.size()) << Attr;
         EXPECT_EQ(Set(Names), Made) << Attr;
+    }
+}
+
+// A listing ends where the C library's own reading of the folder ends, whatever the folder went
+// through: empty, one block or many, names of every length, entries deleted (all of them, too) and
+// added again, so that the folder's blocks hold holes.
+TEST(FolderListing, HoldsWhatTheSystemsOwnListingHolds) {
+    std::mt19937 Random(5);
+    const auto ByTheSystem = [](const std::string& Folder) {
+        std::vector<std::string> Names;
+        DIR* D = opendir(Folder.c_str());
+        while (const dirent* E = D ? readdir(D) : nullptr)
+            if (std::string(E->d_name) != "." && std::string(E->d_name) != "..") Names.push_back(E->d_name);
+        if (D) closedir(D);
+        return Names;
+    };
+    for (const int Count : {0, 1, 2, 40, 300, 1500, 3000, 700}) {
+        SCOPED_TRACE(Count);
+        TTempFolder T;
+        std::vector<std::string> Made;
+        for (int I = 0; I < Count; ++I) {
+            Made.push_back(std::string(1 + Random() % 60, char('a' + Random() % 26)) + std::to_string(I));
+            if (Random() % 10 == 0)
+                mkdir(T.Sys(Made.back()).c_str(), 0777);
+            else
+                WriteBytes(T.Sys(Made.back()), "");
+        }
+        // A third go, or all of them; some come back.
+        const bool All = Count == 700;
+        std::vector<std::string> Gone;
+        for (const std::string& Name : Made)
+            if (All || Random() % 3 == 0) {
+                std::filesystem::remove(T.Sys(Name));
+                Gone.push_back(Name);
+            }
+        for (int I = 0; I < Count / 10 && !Gone.empty(); ++I)
+            WriteBytes(T.Sys(Gone[Random() % Gone.size()]), "");
+        for (int Attr : {faAnyFile | faNoFileDetails, faAnyFile}) {
+            std::vector<std::string> Listed;
+            TSearchRec F;
+            for (int R = FindFirst(T / "*", Attr, F); R == 0; R = FindNext(F))
+                if (U8(F.Name) != "." && U8(F.Name) != "..") Listed.push_back(U8(F.Name));
+            FindClose(F);
+            std::vector<std::string> Expected = ByTheSystem(T.Path());
+            std::sort(Listed.begin(), Listed.end());
+            std::sort(Expected.begin(), Expected.end());
+            EXPECT_EQ(Listed, Expected) << Attr;
+        }
     }
 }
 
