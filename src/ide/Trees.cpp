@@ -109,13 +109,16 @@ void ReadSketchbookAhead(const String& Folder) {
         const String Source = Listed + PathDelim + Name;
         bool HasLoop = false;
         try {
-            // A loop found in the file's first block answers without the rest or its status.
+            // A loop found in the file's first block answers without the rest or its status; a
+            // file no longer than that block has had its answer.
             bool InStart = false;
+            std::size_t Checked = 0;
             const TBytes Bytes =
-                ReadPlainFileStartIn(Listing, Name, Source, 16 * 1024, [&InStart](const TBytes& Start) {
+                ReadPlainFileStartIn(Listing, Name, Source, 16 * 1024, [&](const TBytes& Start) {
+                    Checked = Start.size();
                     return InStart = TfrmMain::SourceHasLoop(Start);
                 });
-            HasLoop = InStart || TfrmMain::SourceHasLoop(Bytes);
+            HasLoop = InStart || (Bytes.size() > Checked && TfrmMain::SourceHasLoop(Bytes));
         } catch (...) {
             return;
         }
