@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 #include <vector>
 
 // ---- Construction ---------------------------------------------------------------------------
@@ -61,7 +62,7 @@ TCustomCodeEdit::TCustomCodeEdit(TComponent* AOwner) : TCustomControl(AOwner) {
     FFontDummy->SetName(u"Courier New");
     FFontDummy->SetSize(10);
     FFontDummy->SetCharset(DEFAULT_CHARSET);
-    FTextDrawer = std::make_unique<TheTextDrawer>(TFontStyles{fsBold}, FFontDummy.get());
+    FPendingMeasures = pmDrawer;
     Font()->Assign(FFontDummy.get());
     Font()->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
     SetParentFont(false);
@@ -100,6 +101,7 @@ void TCustomCodeEdit::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomCodeEdit::CreateWnd() {
+    Measured();
     TCustomControl::CreateWnd();
     if (FOptions.Contains(eoDropFiles)) DragAcceptFiles(Handle(), true);
     RecomputeWindowMetrics(false);
@@ -252,11 +254,29 @@ void TCustomCodeEdit::GrowMaxScrollWidthToText() {
 
 // ---- Measuring ------------------------------------------------------------------------------
 
+bool TCustomCodeEdit::MeasuresNow() const {
+    return FMeasureAtOnce || HandleAllocated();
+}
+
 void TCustomCodeEdit::MeasureCharCell() {
-    // The cell must hold the widest and highest style in use.
-    FTextDrawer->SetBaseFont(Font());
-    int Width = 0;
-    int Height = 0;
+    if (MeasuresNow()) {
+        Measured();
+        MeasureCharCellNow(Font(), CellStyles(), FExtraLineSpacing);
+        return;
+    }
+    // A gutter width still to be taken that counts its digits in the text's cell is taken in the
+    // cell it was asked for in.
+    if ((FPendingMeasures & pmGutter) && FGutterAsked->Visible() && FGutterAsked->ShowLineNumbers() &&
+        !FGutterAsked->UseFontStyle())
+        Measured();
+    if (!FCellAsked) FCellAsked = std::make_unique<TFont>();
+    FCellAsked->Assign(Font());
+    FCellStylesAsked = CellStyles();
+    FCellSpacingAsked = FExtraLineSpacing;
+    FPendingMeasures |= pmCell;
+}
+
+std::vector<TFontStyles> TCustomCodeEdit::CellStyles() const {
     // The bold and italic combinations in use: the highlighter's attributes, else the font's.
     std::vector<TFontStyles> Used;
     const TFontStyles Shape{fsBold, fsItalic};
@@ -265,28 +285,69 @@ void TCustomCodeEdit::MeasureCharCell() {
             Used.push_back(FHighlighter->Attribute(I)->Style() * Shape);
     else
         Used.push_back(Font()->Style() * Shape);
+    std::vector<TFontStyles> Result;
     for (const TFontStyles& Style :
-         {TFontStyles{}, TFontStyles{fsItalic}, TFontStyles{fsBold}, TFontStyles{fsBold, fsItalic}}) {
-        if (std::find(Used.begin(), Used.end(), Style) == Used.end()) continue;
+         {TFontStyles{}, TFontStyles{fsItalic}, TFontStyles{fsBold}, TFontStyles{fsBold, fsItalic}})
+        if (std::find(Used.begin(), Used.end(), Style) != Used.end()) Result.push_back(Style);
+    return Result;
+}
+
+void TCustomCodeEdit::TakePendingMeasures() {
+    const unsigned Pending = std::exchange(FPendingMeasures, 0u);
+    if (Pending & pmDrawer)
+        FTextDrawer = std::make_unique<TheTextDrawer>(TFontStyles{fsBold},
+                                                      Pending & pmCell ? FCellAsked.get() : Font());
+    if (Pending & pmCell) MeasureCharCellNow(FCellAsked.get(), FCellStylesAsked, FCellSpacingAsked);
+    if (Pending & pmGutter) {
+        // The gutter's own font is measured in the style the drawer measured in when it was asked.
+        const TFontStyles Style = FTextDrawer->BaseStyle();
+        FTextDrawer->SetBaseStyle(FGutterStyleAsked);
+        ApplyGutterWidth(FGutterAsked.get());
+        FTextDrawer->SetBaseStyle(Style);
+    }
+}
+
+void TCustomCodeEdit::MeasureCharCellNow(TFont* CellFont, const std::vector<TFontStyles>& Styles,
+                                         int Spacing) {
+    // The cell must hold the widest and highest style in use.
+    FTextDrawer->SetBaseFont(CellFont);
+    int Width = 0;
+    int Height = 0;
+    for (const TFontStyles& Style : Styles) {
         FTextDrawer->SetBaseStyle(Style);
         Width = std::max(Width, FTextDrawer->CharWidth());
         Height = std::max(Height, FTextDrawer->CharHeight());
     }
     FCharWidth = std::max(1, Width);
-    FTextHeight = std::max(1, Height) + FExtraLineSpacing;
+    FTextHeight = std::max(1, Height) + Spacing;
     FColumnCache.clear();
 }
 
 void TCustomCodeEdit::RecomputeGutterWidth() {
     if (ComponentState().Contains(csLoading)) return;
     if (FGutter->ShowLineNumbers() && FGutter->AutoSize()) FGutter->AutoSizeDigitCount(FLines->Count());
+    if (MeasuresNow()) {
+        Measured();
+        ApplyGutterWidth(FGutter.get());
+        return;
+    }
+    // The style the drawer measures in once the measures asked before this one are taken.
+    FGutterStyleAsked = FPendingMeasures & pmCell     ? FCellStylesAsked.back()
+                        : FPendingMeasures & pmDrawer ? TFontStyles{fsBold}
+                                                      : FTextDrawer->BaseStyle();
+    if (!FGutterAsked) FGutterAsked = std::make_unique<TCodeGutter>();
+    FGutterAsked->Assign(FGutter.get());
+    FPendingMeasures |= pmGutter;
+}
+
+void TCustomCodeEdit::ApplyGutterWidth(TCodeGutter* Gutter) {
     int CharW = FCharWidth;
-    if (FGutter->UseFontStyle() && FGutter->ShowLineNumbers()) {
-        FTextDrawer->SetBaseFont(FGutter->Font());
+    if (Gutter->UseFontStyle() && Gutter->ShowLineNumbers()) {
+        FTextDrawer->SetBaseFont(Gutter->Font());
         CharW = FTextDrawer->CharWidth();
         FTextDrawer->SetBaseFont(Font());
     }
-    const int Width = FGutter->RealGutterWidth(CharW);
+    const int Width = Gutter->RealGutterWidth(CharW);
     if (Width == FGutterWidth)
         InvalidateGutter();
     else
@@ -295,12 +356,12 @@ void TCustomCodeEdit::RecomputeGutterWidth() {
 
 int TCustomCodeEdit::CharColumns(Char C) const {
     // Control characters, tab fillers and ASCII take one cell of a fixed-pitch font.
-    if (C < 0x80 || C == CodeEditWideFiller || FCharWidth <= 0) return 1;
+    if (C < 0x80 || C == CodeEditWideFiller || CharWidth() <= 0) return 1;
     if (C >= 0xD800 && C <= 0xDFFF) return 1;
     auto It = FColumnCache.find(C);
     if (It != FColumnCache.end()) return It->second;
-    const int W = FTextDrawer->TextWidth(String(1, C));
-    const int Columns = std::clamp((W + FCharWidth - 1) / FCharWidth, 1, 0xFFFF);
+    const int W = TextDrawer()->TextWidth(String(1, C));
+    const int Columns = std::clamp((W + CharWidth() - 1) / CharWidth(), 1, 0xFFFF);
     FColumnCache.emplace(C, Columns);
     return Columns;
 }
@@ -322,13 +383,14 @@ void TCustomCodeEdit::FontChanged(TObject*) {
     MeasureCharCell();
     FLines->FontChanged();
     RecomputeWindowMetrics(true);
-    if (FGutter->ShowLineNumbers()) RecomputeGutterWidth();
+    // With a window the metrics took the gutter's width again.
+    if (FGutter->ShowLineNumbers() && !HandleAllocated()) RecomputeGutterWidth();
 }
 
 void TCustomCodeEdit::RecomputeWindowMetrics(bool FontChanged) {
-    if (!HandleAllocated() || FCharWidth == 0) return;
-    FCharsInWindow = std::max(ClientWidth() - FGutterWidth - 2, 0) / FCharWidth;
-    FLinesInWindow = FTextHeight > 0 ? ClientHeight() / FTextHeight : 0;
+    if (!HandleAllocated() || CharWidth() == 0) return;
+    FCharsInWindow = std::max(ClientWidth() - GutterWidth() - 2, 0) / CharWidth();
+    FLinesInWindow = LineHeight() > 0 ? ClientHeight() / LineHeight() : 0;
     if (FWordWrapPlugin) {
         // A new font can change the width of wide glyphs on an unchanged number of columns.
         if (FontChanged)
@@ -337,6 +399,8 @@ void TCustomCodeEdit::RecomputeWindowMetrics(bool FontChanged) {
             FWordWrapPlugin->DisplayChanged();
         Invalidate();
     }
+    // The numbers in the gutter take the new cell, or the style the new cell left the drawer in.
+    if (FontChanged && FGutter->ShowLineNumbers()) RecomputeGutterWidth();
     UpdateScrollBars();
     if (FontChanged) {
         InitializeCaret();
@@ -349,6 +413,27 @@ void TCustomCodeEdit::RecomputeWindowMetrics(bool FontChanged) {
 }
 
 // ---- Property setters -----------------------------------------------------------------------
+
+void TCustomCodeEdit::SetFont(TFont* Value) {
+    if (!Value) return;
+    // The text is laid out in columns of one width: a font whose average width is not its widest
+    // is asked for again with the fixed pitch.
+    TCanvas Probe;
+    Probe.SetFont(Value);
+    TTextMetric Metric;
+    if (Probe.GetTextMetrics(Metric) && Metric.tmAveCharWidth != Metric.tmMaxCharWidth) {
+        FFontDummy->SetColor(Value->Color());
+        FFontDummy->SetSize(Value->Size());
+        FFontDummy->SetStyle(Value->Style());
+        FFontDummy->SetName(Value->Name());
+        FFontDummy->SetPitch(fpFixed);
+        TCustomControl::SetFont(FFontDummy.get());
+    } else {
+        TCustomControl::SetFont(Value);
+    }
+    FLines->FontChanged();
+    if (FGutter->ShowLineNumbers()) RecomputeGutterWidth();
+}
 
 void TCustomCodeEdit::SetLines(TStrings* Value) {
     FLines->Assign(Value);
@@ -480,7 +565,7 @@ void TCustomCodeEdit::SetRightEdgeColor(TColor Value) {
     if (Value == FRightEdgeColor) return;
     FRightEdgeColor = Value;
     if (!HandleAllocated()) return;
-    const int X = FTextOffset + FRightEdge * FCharWidth;
+    const int X = TextOffset() + FRightEdge * CharWidth();
     InvalidateArea(TRect{X - 1, 0, X + 1, ClientHeight()}, false);
 }
 
@@ -717,9 +802,9 @@ void TCustomCodeEdit::FlushCollectedArea() {
 }
 
 void TCustomCodeEdit::InvalidateLines(int FirstLine, int LastLine) {
-    if (!HandleAllocated() || !Visible() || FTextHeight <= 0) return;
+    if (!HandleAllocated() || !Visible() || LineHeight() <= 0) return;
     if (FirstLine == -1 && LastLine == -1) {
-        InvalidateOrCollect(TRect{FGutterWidth, 0, ClientWidth(), ClientHeight()});
+        InvalidateOrCollect(TRect{GutterWidth(), 0, ClientWidth(), ClientHeight()});
         return;
     }
     if (FirstLine > LastLine) std::swap(FirstLine, LastLine);
@@ -736,8 +821,8 @@ void TCustomCodeEdit::InvalidateLines(int FirstLine, int LastLine) {
     const int Top = std::max(FirstLine, FTopLine);
     const int Bottom = std::min(LastLine, FTopLine + FLinesInWindow);
     if (Top > Bottom) return;
-    InvalidateOrCollect(TRect{FGutterWidth, (Top - FTopLine) * FTextHeight, ClientWidth(),
-                              (Bottom - FTopLine + 1) * FTextHeight});
+    InvalidateOrCollect(TRect{GutterWidth(), (Top - FTopLine) * LineHeight(), ClientWidth(),
+                              (Bottom - FTopLine + 1) * LineHeight()});
 }
 
 void TCustomCodeEdit::InvalidateLine(int Line) {
@@ -746,9 +831,9 @@ void TCustomCodeEdit::InvalidateLine(int Line) {
 }
 
 void TCustomCodeEdit::InvalidateGutterLines(int FirstLine, int LastLine) {
-    if (!HandleAllocated() || !Visible() || FGutterWidth <= 0 || FTextHeight <= 0) return;
+    if (!HandleAllocated() || !Visible() || GutterWidth() <= 0 || LineHeight() <= 0) return;
     if (FirstLine == -1 && LastLine == -1) {
-        InvalidateOrCollect(TRect{0, 0, FGutterWidth, ClientHeight()});
+        InvalidateOrCollect(TRect{0, 0, GutterWidth(), ClientHeight()});
         return;
     }
     if (FirstLine > LastLine) std::swap(FirstLine, LastLine);
@@ -760,7 +845,7 @@ void TCustomCodeEdit::InvalidateGutterLines(int FirstLine, int LastLine) {
     const int Bottom = std::min(LastLine, FTopLine + FLinesInWindow);
     if (Top > Bottom) return;
     InvalidateOrCollect(
-        TRect{0, (Top - FTopLine) * FTextHeight, FGutterWidth, (Bottom - FTopLine + 1) * FTextHeight});
+        TRect{0, (Top - FTopLine) * LineHeight(), GutterWidth(), (Bottom - FTopLine + 1) * LineHeight()});
 }
 
 void TCustomCodeEdit::InvalidateGutterLine(int Line) {

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class TCustomCodeEdit;
 class TCodeEditMarkList;
@@ -239,13 +240,15 @@ public:
     void SetScrollHintColor(TColor Value) { FScrollHintColor = Value; }
     TScrollHintFormat ScrollHintFormat() const { return FScrollHintFormat; }
     void SetScrollHintFormat(TScrollHintFormat Value) { FScrollHintFormat = Value; }
+    // A proportional font is taken as its name, size, style and colour with the fixed pitch.
+    void SetFont(TFont* Value);
     TCodeGutter* Gutter() const { return FGutter.get(); }
     void SetGutter(TCodeGutter* Value) { FGutter->Assign(Value); }
     TCodeSelectedColor* SelectedColor() const { return FSelectedColor.get(); }
     void SetSelectedColor(TCodeSelectedColor* Value) { FSelectedColor->Assign(Value); }
     TCodeBookMarkOpt* BookMarkOptions() const { return FBookMarkOpt.get(); }
     void SetBookMarkOptions(TCodeBookMarkOpt* Value) { FBookMarkOpt->Assign(Value); }
-    TheTextDrawer* TextDrawer() const { return FTextDrawer.get(); }
+    TheTextDrawer* TextDrawer() const { return Measured().FTextDrawer.get(); }
     // Not owned; the control hears of its attribute changes and of its removal.
     TCodeCustomHighlighter* Highlighter() const { return FHighlighter; }
     void SetHighlighter(TCodeCustomHighlighter* Value);
@@ -258,15 +261,15 @@ public:
     void SetWordWrapGlyph(TCodeGlyph* Value) { FWordWrapGlyph->Assign(Value); }
 
     // -- Geometry --
-    int CharWidth() const { return FCharWidth; }
-    int LineHeight() const { return FTextHeight; }
+    int CharWidth() const { return Measured().FCharWidth; }
+    int LineHeight() const { return Measured().FTextHeight; }
     int CharsInWindow() const { return FCharsInWindow; }
     int LinesInWindow() const { return FLinesInWindow; }
-    int GutterWidth() const { return FGutterWidth; }
+    int GutterWidth() const { return Measured().FGutterWidth; }
     void SetGutterWidth(int Value);
     // The gutter's width from its settings, applied.
     void RecomputeGutterWidth();
-    int TextOffset() const { return FTextOffset; }
+    int TextOffset() const { return Measured().FTextOffset; }
     int TopLine() const { return FTopLine; }
     void SetTopLine(int Value);
     int LeftChar() const { return FLeftChar; }
@@ -525,6 +528,23 @@ protected:
     void UpdateScrollBars();
     void RecomputeWindowMetrics(bool FontChanged);
     void MeasureCharCell();
+    // A control without a window opens no font: its text drawer, its character cell and its
+    // gutter's width are measured when something first asks for them (its window's making, a
+    // caller, a line's wide glyph), each as it would have been measured when it was asked for. A
+    // control that is made and never shown (a spare editor, one on a page never opened) costs no
+    // font at all. A derived control that sets FMeasureAtOnce measures at once, window or not.
+    bool FMeasureAtOnce = false;
+    bool MeasuresNow() const;
+    enum : unsigned { pmDrawer = 1, pmCell = 2, pmGutter = 4 };
+    const TCustomCodeEdit& Measured() const {
+        if (FPendingMeasures) const_cast<TCustomCodeEdit*>(this)->TakePendingMeasures();
+        return *this;
+    }
+    void TakePendingMeasures();
+    // The styles whose cells the text's cell must hold, in the order they are measured.
+    std::vector<TFontStyles> CellStyles() const;
+    void MeasureCharCellNow(TFont* CellFont, const std::vector<TFontStyles>& Styles, int Spacing);
+    void ApplyGutterWidth(TCodeGutter* Gutter);
     void SizeOrFontChanged(bool FontChanged) { RecomputeWindowMetrics(FontChanged); }
     virtual void InvalidateArea(const TRect& ARect, bool AErase);
     // Invalidates ARect, or adds it to the area collected while the buffer changes.
@@ -550,7 +570,7 @@ protected:
     // Draws display columns First..Last of Text (CharsBefore columns before its first character)
     // into ARect, whose left edge then moves to its right edge.
     void PaintToken(const String& Text, int CharsBefore, int First, int Last, TRect& ARect);
-    int ColumnX(int Column) const { return (Column - 1) * FCharWidth + FTextOffset; }
+    int ColumnX(int Column) const { return (Column - 1) * CharWidth() + TextOffset(); }
     // First and Last: the row's first and last positions in the line's display form (with word
     // wrap the row's own stretch of it; otherwise FirstCol and LastCol).
     void PaintHighlightedRow(int Line, const String& Display, const TRect& RowRect, int FirstCol, int LastCol,
@@ -650,6 +670,15 @@ private:
     std::unique_ptr<TCodeEditUndoList> FOrigRedoList;
     std::unique_ptr<TFont> FFontDummy;
     std::unique_ptr<TheTextDrawer> FTextDrawer;
+    // The measures asked for while the control had no window (pm*), not yet taken.
+    unsigned FPendingMeasures = 0;
+    // What the measures not yet taken were asked for with: the font, styles and spacing of the
+    // cell; the gutter's settings and the style the drawer measured in then.
+    std::unique_ptr<TFont> FCellAsked;
+    std::vector<TFontStyles> FCellStylesAsked;
+    int FCellSpacingAsked = 0;
+    std::unique_ptr<TCodeGutter> FGutterAsked;
+    TFontStyles FGutterStyleAsked;
     TCodeCustomHighlighter* FHighlighter = nullptr;
     std::unique_ptr<TCodeGutter> FGutter;
     std::unique_ptr<TCodeSelectedColor> FSelectedColor;

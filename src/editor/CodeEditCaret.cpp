@@ -38,22 +38,22 @@ String ScrollHintText(TScrollHintFormat HintFormat, int TopBufferLine, int Botto
 // ---- Pixels and positions -------------------------------------------------------------------
 
 TDisplayCoord TCustomCodeEdit::PixelsToRowColumn(int X, int Y) const {
-    const int W = std::max(FCharWidth, 1);
-    const int H = std::max(FTextHeight, 1);
-    return {std::max(1, FloorDiv(X - FGutterWidth - 2, W) + FLeftChar),
+    const int W = std::max(CharWidth(), 1);
+    const int H = std::max(LineHeight(), 1);
+    return {std::max(1, FloorDiv(X - GutterWidth() - 2, W) + FLeftChar),
             std::max(1, FloorDiv(Y, H) + FTopLine)};
 }
 
 TDisplayCoord TCustomCodeEdit::PixelsToNearestRowColumn(int X, int Y) const {
-    const int W = std::max(FCharWidth, 1);
-    const int H = std::max(FTextHeight, 1);
+    const int W = std::max(CharWidth(), 1);
+    const int H = std::max(LineHeight(), 1);
     Y = std::max(0, std::min(Y, FLinesInWindow * H - 1));
-    const int Column = FLeftChar + static_cast<int>(Round(double(X - FGutterWidth - 2) / W));
+    const int Column = FLeftChar + static_cast<int>(Round(double(X - GutterWidth() - 2) / W));
     return {std::max(1, Column), std::max(1, FloorDiv(Y, H) + FTopLine)};
 }
 
 TPoint TCustomCodeEdit::RowColumnToPixels(const TDisplayCoord& RowCol) const {
-    return {(RowCol.Column - 1) * FCharWidth + FTextOffset, (RowCol.Row - FTopLine) * FTextHeight};
+    return {(RowCol.Column - 1) * CharWidth() + TextOffset(), (RowCol.Row - FTopLine) * LineHeight()};
 }
 
 // ---- Caret ----------------------------------------------------------------------------------
@@ -143,21 +143,21 @@ void TCustomCodeEdit::GotoLineAndCenter(int Line) {
 void TCustomCodeEdit::InitializeCaret() {
     const TCodeEditCaretType Type = FInserting ? FInsertCaret : FOverwriteCaret;
     int W = 2;
-    int H = FTextHeight - 2;
+    int H = LineHeight() - 2;
     FCaretOffset = {-1, 0};
     switch (Type) {
     case ctHorizontalLine:
-        W = FCharWidth;
+        W = CharWidth();
         H = 2;
-        FCaretOffset = {0, FTextHeight - 2};
+        FCaretOffset = {0, LineHeight() - 2};
         break;
     case ctHalfBlock:
-        W = FCharWidth;
-        H = (FTextHeight - 2) / 2;
+        W = CharWidth();
+        H = (LineHeight() - 2) / 2;
         FCaretOffset = {0, H};
         break;
     case ctBlock:
-        W = FCharWidth;
+        W = CharWidth();
         FCaretOffset = {0, 0};
         break;
     default:
@@ -181,7 +181,7 @@ void TCustomCodeEdit::UpdateCaret() {
     const int X = P.X + FCaretOffset.X;
     const int Y = P.Y + FCaretOffset.Y;
     SetCaretPos(X, Y);
-    if (X >= FGutterWidth && X < ClientWidth() && Y >= 0 && Y < ClientHeight())
+    if (X >= GutterWidth() && X < ClientWidth() && Y >= 0 && Y < ClientHeight())
         ShowCaretNow();
     else
         HideCaretNow();
@@ -394,7 +394,7 @@ void TCustomCodeEdit::SetTopLine(int Value) {
         // whatever else the command changes (the caret's lines): one paint per move.
         if (std::abs(Delta) < FLinesInWindow) {
             const TRect Area = ClientRect();
-            ScrollWindow(Handle(), 0, FTextHeight * Delta, &Area, &Area);
+            ScrollWindow(Handle(), 0, LineHeight() * Delta, &Area, &Area);
         } else {
             Invalidate();
         }
@@ -404,6 +404,7 @@ void TCustomCodeEdit::SetTopLine(int Value) {
 }
 
 void TCustomCodeEdit::SetLeftChar(int Value) {
+    Measured();
     Value = std::max(1, std::min(Value, MaxLeftChar()));
     if (Value == FLeftChar) return;
     const int Delta = FLeftChar - Value;
@@ -412,9 +413,9 @@ void TCustomCodeEdit::SetLeftChar(int Value) {
     if (HandleAllocated()) {
         // What a change collected so far lies where the rows were before the move.
         FlushCollectedArea();
-        const TRect Area{FGutterWidth + 2, 0, ClientWidth(), ClientHeight()};
+        const TRect Area{GutterWidth() + 2, 0, ClientWidth(), ClientHeight()};
         if (std::abs(Delta) < FCharsInWindow)
-            ScrollWindow(Handle(), Delta * FCharWidth, 0, &Area, &Area);
+            ScrollWindow(Handle(), Delta * CharWidth(), 0, &Area, &Area);
         else
             InvalidateArea(Area, false);
     }
@@ -427,12 +428,13 @@ void TCustomCodeEdit::SetLeftChar(int Value) {
 }
 
 void TCustomCodeEdit::SetGutterWidth(int Value) {
+    Measured();
     Value = std::max(Value, 0);
     if (Value == FGutterWidth) return;
     FGutterWidth = Value;
     FTextOffset = FGutterWidth + 2 - (FLeftChar - 1) * FCharWidth;
     if (!HandleAllocated()) return;
-    if (FCharWidth > 0) FCharsInWindow = std::max(ClientWidth() - FGutterWidth - 2, 0) / FCharWidth;
+    if (CharWidth() > 0) FCharsInWindow = std::max(ClientWidth() - GutterWidth() - 2, 0) / CharWidth();
     if (FWordWrapPlugin) FWordWrapPlugin->DisplayChanged();
     UpdateScrollBars();
     Invalidate();

@@ -415,7 +415,7 @@ void TCustomCodeEdit::UpdateMouseCursor() {
     P = ScreenToClient(P);
     const TBufferCoord Pos = DisplayToBufferPos(PixelsToRowColumn(P.X, P.Y));
     TCursor Cursor = this->Cursor();
-    if (P.X < FGutterWidth)
+    if (P.X < GutterWidth())
         Cursor = FGutter->Cursor();
     else if (FOptions.Contains(eoDragDropEditing) && !MouseCapture() && IsPointInSelection(Pos))
         Cursor = crArrow;

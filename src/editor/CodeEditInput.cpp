@@ -130,11 +130,11 @@ void TCustomCodeEdit::ComputeScroll(int X, int Y) {
         FScrollTimer->SetEnabled(false);
         return;
     }
-    TRect Area{FGutterWidth, 0, FGutterWidth + FCharsInWindow * FCharWidth, FLinesInWindow * FTextHeight};
+    TRect Area{GutterWidth(), 0, GutterWidth() + FCharsInWindow * CharWidth(), FLinesInWindow * LineHeight()};
     if (FBorderStyle == Controls::bsNone)
         Area = TRect{Area.Left + 2, Area.Top + 2, Area.Right - 2, Area.Bottom - 2};
-    const int W = std::max(FCharWidth, 1);
-    const int H = std::max(FTextHeight, 1);
+    const int W = std::max(CharWidth(), 1);
+    const int H = std::max(LineHeight(), 1);
     if (X < Area.Left)
         FScrollDeltaX = (X - Area.Left) / W - 1;
     else if (X >= Area.Right)
@@ -207,7 +207,7 @@ void TCustomCodeEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         FActiveSelectionMode = OldMode;
         SetMouseCapture(true);
         FStateFlags.Exclude(sfWaitForDragging);
-        if (HadSelection && FOptions.Contains(eoDragDropEditing) && X >= FGutterWidth + 2 &&
+        if (HadSelection && FOptions.Contains(eoDragDropEditing) && X >= GutterWidth() + 2 &&
             FSelectionMode == smNormal && IsPointInSelection(CaretXY()))
             FStateFlags.Include(sfWaitForDragging);
     }
@@ -220,7 +220,7 @@ void TCustomCodeEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
             SetBlockBegin(CaretXY());
         }
     }
-    if (X < FGutterWidth) {
+    if (X < GutterWidth()) {
         FStateFlags.Include(sfPossibleGutterClick);
         if (Button == mbRight) FireGutterClick(Button, X, Y);
     }
@@ -263,7 +263,7 @@ void TCustomCodeEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     });
     if (Button == mbRight && Shift == TShiftState{ssRight} && PopupMenu()) return;
     SetMouseCapture(false);
-    if (FStateFlags.Contains(sfPossibleGutterClick) && X < FGutterWidth && Button != mbRight) {
+    if (FStateFlags.Contains(sfPossibleGutterClick) && X < GutterWidth() && Button != mbRight) {
         FireGutterClick(Button, X, Y);
     } else if (FStateFlags.Contains(sfWaitForDragging) && !FStateFlags.Contains(sfDblClicked)) {
         // A click inside the selection that started no drag: the selection collapses there.
@@ -278,7 +278,7 @@ void TCustomCodeEdit::DblClick() {
     TPoint P;
     GetCursorPos(P);
     P = ScreenToClient(P);
-    if (P.X < FGutterWidth + 2) {
+    if (P.X < GutterWidth() + 2) {
         TCustomControl::DblClick();
         return;
     }

@@ -28,23 +28,23 @@ TColor TCustomCodeEdit::EditorBackground(int Line) const {
 
 void TCustomCodeEdit::Paint() {
     const TRect Clip = Canvas()->ClipRect();
-    const int W = std::max(FCharWidth, 1);
-    const int H = std::max(FTextHeight, 1);
+    const int W = std::max(CharWidth(), 1);
+    const int H = std::max(LineHeight(), 1);
     int FirstCol = FLeftChar;
-    if (Clip.Left > FGutterWidth + 2) FirstCol += (Clip.Left - FGutterWidth - 2) / W;
-    const int LastCol = FLeftChar + (Clip.Right - FGutterWidth - 2 + W - 1) / W;
+    if (Clip.Left > GutterWidth() + 2) FirstCol += (Clip.Left - GutterWidth() - 2) / W;
+    const int LastCol = FLeftChar + (Clip.Right - GutterWidth() - 2 + W - 1) / W;
     const int FirstRow = std::max(FTopLine + Clip.Top / H, FTopLine);
     const int LastRow = std::min(FTopLine + (Clip.Bottom + H - 1) / H, std::max(DisplayLineCount(), 1));
     HideCaretNow();
     TScopeExit PlaceAgain([this] { UpdateCaret(); });
-    if (Clip.Left < FGutterWidth) {
+    if (Clip.Left < GutterWidth()) {
         TRect G = Clip;
-        G.Right = std::min(G.Right, FGutterWidth);
+        G.Right = std::min(G.Right, GutterWidth());
         PaintGutter(G, FirstRow, LastRow);
     }
-    if (Clip.Right > FGutterWidth) {
+    if (Clip.Right > GutterWidth()) {
         TRect T = Clip;
-        T.Left = std::max(T.Left, FGutterWidth);
+        T.Left = std::max(T.Left, GutterWidth());
         PaintTextLines(T, FirstRow, LastRow, FirstCol, LastCol);
     }
     FirePaint();
@@ -59,35 +59,35 @@ void TCustomCodeEdit::PaintGutter(const TRect& AClip, int FirstRow, int LastRow)
     const int LastLine = std::min(RowToLine(LastRow), FLines->Count());
     if (FGutter->Gradient())
         DrawGradientBands(C, FGutter->GradientStartColor(), FGutter->GradientEndColor(),
-                          FGutter->GradientSteps(), TRect{0, 0, FGutterWidth, ClientHeight()}, true);
+                          FGutter->GradientSteps(), TRect{0, 0, GutterWidth(), ClientHeight()}, true);
     C->Brush()->SetColor(FGutter->Color());
     if (FGutter->ShowLineNumbers()) {
         if (FGutter->UseFontStyle())
-            FTextDrawer->SetBaseFont(FGutter->Font());
+            TextDrawer()->SetBaseFont(FGutter->Font());
         else
-            FTextDrawer->SetStyle({});
-        FTextDrawer->BeginDrawing(C);
+            TextDrawer()->SetStyle({});
+        TextDrawer()->BeginDrawing(C);
         TScopeExit EndDrawing([this] {
-            FTextDrawer->EndDrawing();
-            if (FGutter->UseFontStyle()) FTextDrawer->SetBaseFont(Font());
+            TextDrawer()->EndDrawing();
+            if (FGutter->UseFontStyle()) TextDrawer()->SetBaseFont(Font());
         });
-        FTextDrawer->SetForeColor(FGutter->UseFontStyle() ? FGutter->Font()->Color() : Font()->Color());
-        FTextDrawer->SetBackColor(FGutter->Color());
-        TRect R{AClip.Left, 0, std::max(AClip.Right, FGutterWidth - 2), 0};
+        TextDrawer()->SetForeColor(FGutter->UseFontStyle() ? FGutter->Font()->Color() : Font()->Color());
+        TextDrawer()->SetBackColor(FGutter->Color());
+        TRect R{AClip.Left, 0, std::max(AClip.Right, GutterWidth() - 2), 0};
         const TTextOutOptions Options = FGutter->Gradient() ? TTextOutOptions{} : TTextOutOptions{tooOpaque};
         for (int Line = FirstLine; Line <= LastLine; ++Line) {
-            const int Top = (LineToRow(Line) - FTopLine) * FTextHeight;
+            const int Top = (LineToRow(Line) - FTopLine) * LineHeight();
             // The continuation rows of the line before carry no number.
             if (WordWrap() && !FGutter->Gradient() && Top > R.Bottom)
                 C->FillRect(TRect{R.Left, R.Bottom, R.Right, Top});
             R.Top = Top;
-            R.Bottom = R.Top + FTextHeight;
+            R.Bottom = R.Top + LineHeight();
             String Text = FGutter->FormatLineNumber(Line);
             if (OnGutterGetText) OnGutterGetText(this, Line, Text);
-            const TSize Size = FTextDrawer->TextExtent(Text);
-            const int X = FGutterWidth - FGutter->RightOffset() - 2 - static_cast<int>(Size.cx);
-            FTextDrawer->ExtTextOut(X, R.Top + (FTextHeight - static_cast<int>(Size.cy)) / 2, Options, R,
-                                    Text);
+            const TSize Size = TextDrawer()->TextExtent(Text);
+            const int X = GutterWidth() - FGutter->RightOffset() - 2 - static_cast<int>(Size.cx);
+            TextDrawer()->ExtTextOut(X, R.Top + (LineHeight() - static_cast<int>(Size.cy)) / 2, Options, R,
+                                     Text);
         }
         if (!FGutter->Gradient() && R.Bottom < AClip.Bottom) {
             C->Brush()->SetColor(FGutter->Color());
@@ -98,22 +98,22 @@ void TCustomCodeEdit::PaintGutter(const TRect& AClip, int FirstRow, int LastRow)
     }
     if (WordWrap() && FWordWrapGlyph->Visible()) {
         if (FGutter->Gradient()) C->Brush()->SetStyle(bsClear);
-        const int X = FGutterWidth - FGutter->RightOffset() - 2 - FWordWrapGlyph->Width();
+        const int X = GutterWidth() - FGutter->RightOffset() - 2 - FWordWrapGlyph->Width();
         for (int Row = FirstRow; Row <= LastRow; ++Row)
             if (Row != LineToRow(RowToLine(Row)))
-                FWordWrapGlyph->Draw(C, X, (Row - FTopLine) * FTextHeight, FTextHeight);
+                FWordWrapGlyph->Draw(C, X, (Row - FTopLine) * LineHeight(), LineHeight());
         C->Brush()->SetStyle(bsSolid);
     }
-    if (FGutter->BorderStyle() != gbsNone && AClip.Right >= FGutterWidth - 2) {
+    if (FGutter->BorderStyle() != gbsNone && AClip.Right >= GutterWidth() - 2) {
         C->Pen()->SetWidth(1);
         C->Pen()->SetColor(FGutter->BorderColor());
         if (FGutter->BorderStyle() == gbsMiddle) {
-            C->MoveTo(FGutterWidth - 2, AClip.Top);
-            C->LineTo(FGutterWidth - 2, AClip.Bottom);
+            C->MoveTo(GutterWidth() - 2, AClip.Top);
+            C->LineTo(GutterWidth() - 2, AClip.Bottom);
             C->Pen()->SetColor(FGutter->Color());
         }
-        C->MoveTo(FGutterWidth - 1, AClip.Top);
-        C->LineTo(FGutterWidth - 1, AClip.Bottom);
+        C->MoveTo(GutterWidth() - 1, AClip.Top);
+        C->LineTo(GutterWidth() - 1, AClip.Bottom);
     }
     PaintMarks(FirstRow, FirstLine, LastLine);
 }
@@ -129,7 +129,7 @@ void TCustomCodeEdit::PaintMarks(int FirstRow, int FirstLine, int LastLine) {
             const int Row = LineToRow(Mark->Line());
             if (Row < FirstRow) return;
             int& O = OffsetOf(Mark->Line());
-            const int Y = (Row - FTopLine) * FTextHeight;
+            const int Y = (Row - FTopLine) * LineHeight();
             if (Images && !Mark->InternalImage()) {
                 if (Mark->ImageIndex() < 0 || Mark->ImageIndex() >= Images->Count()) return;
                 if (FirstKind)
@@ -144,7 +144,7 @@ void TCustomCodeEdit::PaintMarks(int FirstRow, int FirstLine, int LastLine) {
             if (O == 0) {
                 if (!FInternalImage)
                     FInternalImage = std::make_unique<TCodeInternalImage>(u"CodeEditInternalImages", 10);
-                FInternalImage->Draw(C, Mark->ImageIndex(), FBookMarkOpt->LeftMargin() + O, Y, FTextHeight);
+                FInternalImage->Draw(C, Mark->ImageIndex(), FBookMarkOpt->LeftMargin() + O, Y, LineHeight());
             }
             O += FBookMarkOpt->Xoffset();
         };
@@ -167,7 +167,7 @@ void TCustomCodeEdit::PaintMarks(int FirstRow, int FirstLine, int LastLine) {
     }
     if (OnGutterPaint)
         for (int Line = FirstLine; Line <= LastLine; ++Line)
-            OnGutterPaint(this, Line, OffsetOf(Line), (LineToRow(Line) - FTopLine) * FTextHeight);
+            OnGutterPaint(this, Line, OffsetOf(Line), (LineToRow(Line) - FTopLine) * LineHeight());
 }
 
 // ---- Text -----------------------------------------------------------------------------------
@@ -187,7 +187,7 @@ void TCustomCodeEdit::PaintToken(const String& Text, int CharsBefore, int First,
     int X = ColumnX(First);
     const int P = First - CharsBefore; // 1-based in Text
     if (P > Len) {
-        FTextDrawer->ExtTextOut(X, ARect.Top, {tooOpaque, tooClipped}, ARect, nullptr, 0);
+        TextDrawer()->ExtTextOut(X, ARect.Top, {tooOpaque, tooClipped}, ARect, nullptr, 0);
     } else {
         int Fillers = 0;
         while (P + Fillers <= Len && Shown[static_cast<size_t>(P + Fillers - 1)] == CodeEditWideFiller)
@@ -195,19 +195,19 @@ void TCustomCodeEdit::PaintToken(const String& Text, int CharsBefore, int First,
         if (P + Fillers <= Len) {
             // A wide glyph that starts left of the area is drawn whole.
             const int W = CharColumns(Shown[static_cast<size_t>(P + Fillers - 1)]);
-            X -= std::max(W - Fillers - 1, 0) * FCharWidth;
+            X -= std::max(W - Fillers - 1, 0) * CharWidth();
         }
         int Count = std::min(Last - First + 1, Len - P + 1);
         // A wrapped row never draws past the window's edge.
         if (WordWrap())
-            while (Count > 0 && X + Count * FCharWidth > ClientWidth())
+            while (Count > 0 && X + Count * CharWidth() > ClientWidth())
                 --Count;
         String Run;
         Run.reserve(static_cast<size_t>(Count));
         for (int I = P; I < P + Count; ++I)
             if (Shown[static_cast<size_t>(I - 1)] != CodeEditWideFiller)
                 Run.push_back(Shown[static_cast<size_t>(I - 1)]);
-        FTextDrawer->ExtTextOut(X, ARect.Top, {tooOpaque, tooClipped}, ARect, Run);
+        TextDrawer()->ExtTextOut(X, ARect.Top, {tooOpaque, tooClipped}, ARect, Run);
         if (Special) {
             for (int I = std::max(P, 1); I <= std::min(Last - CharsBefore, Len);) {
                 if (Text[static_cast<size_t>(I - 1)] != u'\t') {
@@ -219,12 +219,12 @@ void TCustomCodeEdit::PaintToken(const String& Text, int CharsBefore, int First,
                        Text[static_cast<size_t>(I + L - 1)] == u'\t')
                     ++L;
                 const int GX =
-                    ColumnX(CharsBefore + I + L / 2 - 1) + (L % 2 == 0 ? FCharWidth / 2 : FCharWidth);
+                    ColumnX(CharsBefore + I + L / 2 - 1) + (L % 2 == 0 ? CharWidth() / 2 : CharWidth());
                 const String Glyph(1, TabGlyph);
-                FTextDrawer->ExtTextOut(GX, ARect.Top, {tooOpaque, tooClipped},
-                                        TRect{std::max(GX, ARect.Left), ARect.Top,
-                                              std::min(GX + FCharWidth, ARect.Right), ARect.Bottom},
-                                        Glyph);
+                TextDrawer()->ExtTextOut(GX, ARect.Top, {tooOpaque, tooClipped},
+                                         TRect{std::max(GX, ARect.Left), ARect.Top,
+                                               std::min(GX + CharWidth(), ARect.Right), ARect.Bottom},
+                                         Glyph);
                 I += L;
             }
         }
@@ -238,7 +238,7 @@ void TCustomCodeEdit::PaintTextLines(const TRect& AClip, int FirstRow, int LastR
     const int FirstLine = RowToLine(FirstRow);
     const int LastLine = std::min(RowToLine(LastRow), FLines->Count());
     TRect Clip = AClip;
-    const int EdgeX = FTextOffset + FRightEdge * FCharWidth;
+    const int EdgeX = TextOffset() + FRightEdge * CharWidth();
     const bool DrawEdge = FRightEdge > 0 && EdgeX >= Clip.Left && EdgeX <= Clip.Right;
     auto DrawEdgeLine = [&](int Top, int Bottom) {
         if (!DrawEdge) return;
@@ -247,10 +247,10 @@ void TCustomCodeEdit::PaintTextLines(const TRect& AClip, int FirstRow, int LastR
         C->MoveTo(EdgeX, Top);
         C->LineTo(EdgeX, Bottom + 1);
     };
-    if (Clip.Left < FGutterWidth + 2) {
+    if (Clip.Left < GutterWidth() + 2) {
         C->Brush()->SetColor(EditorBackground(0));
-        C->FillRect(TRect{std::max(Clip.Left, FGutterWidth), Clip.Top, FGutterWidth + 2, Clip.Bottom});
-        Clip.Left = FGutterWidth + 2;
+        C->FillRect(TRect{std::max(Clip.Left, GutterWidth()), Clip.Top, GutterWidth() + 2, Clip.Bottom});
+        Clip.Left = GutterWidth() + 2;
     }
 
     // The selection shown.
@@ -263,11 +263,11 @@ void TCustomCodeEdit::PaintTextLines(const TRect& AClip, int FirstRow, int LastR
     TDisplayCoord DE = BufferToDisplayPos(SE);
     if (FActiveSelectionMode == smColumn && DB.Column > DE.Column) std::swap(DB.Column, DE.Column);
 
-    int RowBottom = (FirstRow - FTopLine) * FTextHeight;
+    int RowBottom = (FirstRow - FTopLine) * LineHeight();
     if (LastLine >= FirstLine) {
-        FTextDrawer->SetStyle(Font()->Style());
-        FTextDrawer->BeginDrawing(C);
-        TScopeExit EndDrawing([this] { FTextDrawer->EndDrawing(); });
+        TextDrawer()->SetStyle(Font()->Style());
+        TextDrawer()->BeginDrawing(C);
+        TScopeExit EndDrawing([this] { TextDrawer()->EndDrawing(); });
         const bool Wrap = WordWrap();
         const bool Highlight = FHighlighter && FHighlighter->Enabled();
         for (int Line = FirstLine; Line <= LastLine; ++Line) {
@@ -287,8 +287,8 @@ void TCustomCodeEdit::PaintTextLines(const TRect& AClip, int FirstRow, int LastR
                     First = FWordWrapPlugin->DisplayToBufferPos({Highlight ? FirstCol : 1, Row}).Column;
                     Last = FWordWrapPlugin->DisplayToBufferPos({LastCol, Row}).Column;
                 }
-                const TRect RowRect{Clip.Left, RowBottom, Clip.Right, RowBottom + FTextHeight};
-                RowBottom += FTextHeight;
+                const TRect RowRect{Clip.Left, RowBottom, Clip.Right, RowBottom + LineHeight()};
+                RowBottom += LineHeight();
                 int SelStart = 0;
                 int SelEnd = 0;
                 bool Complex = false;
@@ -317,8 +317,8 @@ void TCustomCodeEdit::PaintTextLines(const TRect& AClip, int FirstRow, int LastR
                 auto UseColors = [&](bool Selected) {
                     const TColor F = Selected ? SelFG : FG;
                     const TColor B = Selected ? SelBG : BG;
-                    FTextDrawer->SetForeColor(F);
-                    FTextDrawer->SetBackColor(B);
+                    TextDrawer()->SetForeColor(F);
+                    TextDrawer()->SetBackColor(B);
                     C->Brush()->SetColor(B);
                 };
                 if (Highlight) {
@@ -389,8 +389,8 @@ void TCustomCodeEdit::PaintHighlightedRow(int Line, const String& Display, const
     auto UseColors = [&](bool Selected) {
         const TColor F = Selected ? SelFG : FG;
         const TColor B = Selected ? SelBG : BG;
-        FTextDrawer->SetForeColor(F);
-        FTextDrawer->SetBackColor(B);
+        TextDrawer()->SetForeColor(F);
+        TextDrawer()->SetBackColor(B);
         C->Brush()->SetColor(B);
     };
     auto Fill = [&](int Right, bool Selected) {
@@ -416,7 +416,7 @@ void TCustomCodeEdit::PaintHighlightedRow(int Line, const String& Display, const
             } else if (DefaultFg) {
                 FG = Accu.FG;
             }
-            FTextDrawer->SetStyle(Accu.Style);
+            TextDrawer()->SetStyle(Accu.Style);
             auto Draw = [&](int First, int Last, int RightColumn, bool Selected) {
                 R.Right = std::min(RowRect.Right, ColumnX(RightColumn));
                 UseColors(Selected);
@@ -438,7 +438,7 @@ void TCustomCodeEdit::PaintHighlightedRow(int Line, const String& Display, const
             if (Len > 0 && !Accu.Style.Empty()) {
                 Char Last = Accu.Text.back();
                 if (Last == u'\t') Last = u' ';
-                R.Left += FTextDrawer->CharOverhang(&Last, 1);
+                R.Left += TextDrawer()->CharOverhang(&Last, 1);
             }
             if (!SpecialLine) BG = EditorBG;
             if (Complex) {

@@ -18,6 +18,9 @@ void TCustomCodeEdit::Published(TPublisher<TCustomCodeEdit>& P) {
     // Published again with the values a new editor starts with.
     P.Property(u"Cursor", &TCustomCodeEdit::Cursor, &TCustomCodeEdit::SetCursor).Default(crIBeam);
     P.Property(u"ParentFont", &TCustomCodeEdit::ParentFont, &TCustomCodeEdit::SetParentFont).Default(false);
+    P.Property(u"Font", &TCustomCodeEdit::Font, &TCustomCodeEdit::SetFont).Stored([](TCustomCodeEdit* C) {
+        return !C->ParentFont();
+    });
     P.Property(u"TabStop", &TCustomCodeEdit::TabStop, &TCustomCodeEdit::SetTabStop).Default(true);
     P.Property(u"OnSearchNotFound", &TCustomCodeEdit::OnSearchNotFound);
 }
