@@ -166,9 +166,9 @@ void TCustomCodeEdit::AddStatusChanges(TCodeStatusChanges Changes) {
 void TCustomCodeEdit::FireStatusChange() {
     // Unheard changes are kept for the owner that listens later.
     if (!OnStatusChange) return;
-    const TCodeStatusChanges Changes = FStatusChanges;
+    // Emptied after the call: a change the handler causes is told with those still pending.
+    OnStatusChange(this, FStatusChanges);
     FStatusChanges = {};
-    OnStatusChange(this, Changes);
 }
 
 void TCustomCodeEdit::FireChange() {
@@ -482,10 +482,13 @@ void TCustomCodeEdit::SetOptions(TCodeEditorOptions Value) {
     const bool DropFilesChanged = FOptions.Contains(eoDropFiles) != Value.Contains(eoDropFiles);
     FOptions = Value;
     if (DropFilesChanged && HandleAllocated()) DragAcceptFiles(Handle(), FOptions.Contains(eoDropFiles));
-    SetCaretXY(CaretXY());
+    // The caret and the selection stay, clamped under the new rules.
+    const TBufferCoord Begin = FBlockBegin;
+    const TBufferCoord End = FBlockEnd;
+    SetCaretInternal(CaretXY());
     if (FOptions.Contains(eoScrollPastEol)) {
-        SetBlockBegin(FBlockBegin);
-        SetBlockEnd(FBlockEnd);
+        SetBlockBegin(Begin);
+        SetBlockEnd(End);
     }
     if (FOptions.Contains(eoShowSpecialChars) != FShowSpecChar) {
         FShowSpecChar = FOptions.Contains(eoShowSpecialChars);
@@ -610,7 +613,10 @@ void TCustomCodeEdit::SetWordWrap(bool Value) {
     SetTopLine(LineToRow(TopLine));
     UpdateScrollBars();
     if (FOptions.Contains(eoScrollPastEol)) {
-        SetCaretAndSelection(CaretXY(), FBlockBegin, FBlockEnd);
+        // Copies: setting the first end moves the other.
+        const TBufferCoord Begin = FBlockBegin;
+        const TBufferCoord End = FBlockEnd;
+        SetCaretAndSelection(CaretXY(), Begin, End);
     }
     if (ShowCaret) EnsureCursorPosVisible();
 }
@@ -708,20 +714,23 @@ void TCustomCodeEdit::SetSelLength(int Value) {
 
 TDisplayCoord TCustomCodeEdit::BufferToDisplayPos(const TBufferCoord& P) const {
     TDisplayCoord Result{P.Char, P.Line};
-    if (P.Line < 1 || P.Line > FLines->Count()) return Result;
-    const String& S = FLines->Strings(P.Line - 1);
-    const int Len = static_cast<int>(S.size());
-    int W = 0;
-    for (int I = 0; I < P.Char - 1; ++I) {
-        if (I >= Len)
-            W += 1;
-        else if (S[static_cast<size_t>(I)] == u'\t')
-            W += FTabWidth - W % FTabWidth;
-        else
-            W += CharColumns(S[static_cast<size_t>(I)]);
+    if (P.Line >= 1 && P.Line <= FLines->Count()) {
+        const String& S = FLines->Strings(P.Line - 1);
+        const int Len = static_cast<int>(S.size());
+        int W = 0;
+        for (int I = 0; I < P.Char - 1; ++I) {
+            if (I >= Len)
+                W += 1;
+            else if (S[static_cast<size_t>(I)] == u'\t')
+                W += FTabWidth - W % FTabWidth;
+            else
+                W += CharColumns(S[static_cast<size_t>(I)]);
+        }
+        Result.Column = W + 1;
     }
-    Result.Column = W + 1;
-    if (FWordWrapPlugin) Result = FWordWrapPlugin->BufferToDisplayPos(Result);
+    // A line past the text takes its rows after the wrapped text's, as LineToRow counts them.
+    if (FWordWrapPlugin && Result.Column >= 1 && Result.Row >= 1)
+        Result = FWordWrapPlugin->BufferToDisplayPos(Result);
     return Result;
 }
 

@@ -287,6 +287,9 @@ public:
     virtual void SetCaretXY(const TBufferCoord& Value);
     // Moves the caret (brought into view); the selection stays.
     virtual void SetCaretInternal(const TBufferCoord& Value) { PlaceCaret(Value, true); }
+    // The caret to a column of its line, or to a line at its column.
+    void SetCaretInternalX(int Column) { SetCaretInternal({Column, FCaretY}); }
+    void SetCaretInternalY(int Line) { SetCaretInternal({FCaretX, Line}); }
     TDisplayCoord DisplayXY() const;
     int DisplayX() const { return DisplayXY().Column; }
     int DisplayY() const { return DisplayXY().Row; }
@@ -512,6 +515,9 @@ protected:
     // defaults the control lacks), then "AddedKeystrokes" (its bindings the defaults lack).
     void DefineProperties(TFiler* Filer) override;
     void CreateParams(TCreateParams& Params) override;
+    // The control's text, asked or set through the base control too, is the lines'.
+    String GetText() const override { return FLines->Text(); }
+    void SetTextValue(const String& Value) override { FLines->SetText(Value); }
     void CreateWnd() override;
     void Loaded() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -642,7 +648,14 @@ private:
     int MaxLeftChar() const;
     int HorzScrollRange() const;
     int VertScrollRange() const;
-    TBufferCoord ClampSelectionEnd(TBufferCoord Value) const;
+    // Limited by the scrolling options and, in normal mode, to the line.
+    TBufferCoord ClampSelectionEnd(TBufferCoord Value, TCodeSelectionMode Mode) const;
+    TBufferCoord ClampSelectionEnd(TBufferCoord Value) const {
+        return ClampSelectionEnd(Value, FActiveSelectionMode);
+    }
+    // The selection end setters in a given mode, which becomes the active one.
+    void SetBlockBeginIn(TBufferCoord Value, TCodeSelectionMode Mode);
+    void SetBlockEndIn(TBufferCoord Value, TCodeSelectionMode Mode);
     // The largest line length, widening MaxScrollWidth to it.
     void GrowMaxScrollWidthToText();
 

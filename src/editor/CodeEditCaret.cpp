@@ -229,7 +229,7 @@ bool TCustomCodeEdit::SelTabLine() const {
     return BlockBegin().Char <= 1 && BlockEnd().Char > CaretLen;
 }
 
-TBufferCoord TCustomCodeEdit::ClampSelectionEnd(TBufferCoord Value) const {
+TBufferCoord TCustomCodeEdit::ClampSelectionEnd(TBufferCoord Value, TCodeSelectionMode Mode) const {
     const int Count = FLines->Count();
     Value.Line = ClampInt(Value.Line, 1, Count);
     const bool Exists = Value.Line >= 1 && Value.Line <= Count;
@@ -238,13 +238,17 @@ TBufferCoord TCustomCodeEdit::ClampSelectionEnd(TBufferCoord Value) const {
         Value.Char = ClampInt(Value.Char, 1, std::max(FMaxScrollWidth, Len) + 1);
     else
         Value.Char = std::max(Value.Char, 1);
-    if (FActiveSelectionMode == smNormal) Value.Char = std::min(Value.Char, Exists ? Len + 1 : 1);
+    if (Mode == smNormal) Value.Char = std::min(Value.Char, Exists ? Len + 1 : 1);
     return Value;
 }
 
 void TCustomCodeEdit::SetBlockBegin(TBufferCoord Value) {
-    FActiveSelectionMode = FSelectionMode;
-    Value = ClampSelectionEnd(Value);
+    SetBlockBeginIn(Value, FSelectionMode);
+}
+
+void TCustomCodeEdit::SetBlockBeginIn(TBufferCoord Value, TCodeSelectionMode Mode) {
+    FActiveSelectionMode = Mode;
+    Value = ClampSelectionEnd(Value, Mode);
     if (SelAvail()) {
         const int Lo = std::min({FBlockBegin.Line, FBlockEnd.Line, Value.Line});
         const int Hi = std::max({FBlockBegin.Line, FBlockEnd.Line, Value.Line});
@@ -261,9 +265,13 @@ void TCustomCodeEdit::SetBlockBegin(TBufferCoord Value) {
 }
 
 void TCustomCodeEdit::SetBlockEnd(TBufferCoord Value) {
-    FActiveSelectionMode = FSelectionMode;
+    SetBlockEndIn(Value, FSelectionMode);
+}
+
+void TCustomCodeEdit::SetBlockEndIn(TBufferCoord Value, TCodeSelectionMode Mode) {
+    FActiveSelectionMode = Mode;
     if (FOptions.Contains(eoNoSelection)) return;
-    Value = ClampSelectionEnd(Value);
+    Value = ClampSelectionEnd(Value, Mode);
     if (Value != FBlockEnd) {
         if (FActiveSelectionMode == smColumn && Value.Char != FBlockEnd.Char) {
             InvalidateLines(std::min({FBlockBegin.Line, FBlockEnd.Line, Value.Line}),
@@ -283,9 +291,11 @@ void TCustomCodeEdit::SetCaretAndSelection(const TBufferCoord& ACaretXY, const T
                                            const TBufferCoord& ABlockEnd) {
     IncPaintLock();
     TScopeExit Unlock([this] { DecPaintLock(); });
+    // The ends are set, and limited, in the active selection mode, which stays.
+    const TCodeSelectionMode Mode = FActiveSelectionMode;
     SetCaretInternal(ACaretXY);
-    SetBlockBegin(ABlockBegin);
-    SetBlockEnd(ABlockEnd);
+    SetBlockBeginIn(ABlockBegin, Mode);
+    SetBlockEndIn(ABlockEnd, Mode);
 }
 
 String TCustomCodeEdit::SelText() const {
@@ -342,7 +352,9 @@ void TCustomCodeEdit::SelectAll() {
 }
 
 void TCustomCodeEdit::SetWordBlock(TBufferCoord Value) {
-    Value = ClampSelectionEnd(Value);
+    // Limited as a selection end is by the scrolling options, whatever the selection mode: a
+    // position past the line's end selects nothing.
+    Value = ClampSelectionEnd(Value, smColumn);
     const String S = (Value.Line <= FLines->Count() ? FLines->Strings(Value.Line - 1) : String()) + u'\0';
     const int Len = static_cast<int>(S.size());
     if (Value.Char > Len) {

@@ -53,8 +53,8 @@ void TCustomCodeEdit::MoveCaretByColumns(int DX, bool SelectionCommand) {
             return;
         }
         if (DX > 0 && FCaretAtEOL) {
+            // The caret shows at the start of the next row; the column kept for Up and Down stays.
             FCaretAtEOL = false;
-            FLastCaretX = DisplayX();
             UpdateCaret();
             return;
         }

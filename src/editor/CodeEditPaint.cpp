@@ -73,6 +73,8 @@ void TCustomCodeEdit::PaintGutter(const TRect& AClip, int FirstRow, int LastRow)
         });
         TextDrawer()->SetForeColor(FGutter->UseFontStyle() ? FGutter->Font()->Color() : Font()->Color());
         TextDrawer()->SetBackColor(FGutter->Color());
+        // Over the gradient the numbers are drawn transparently: no cell of theirs is filled.
+        if (FGutter->Gradient()) C->Brush()->SetStyle(bsClear);
         TRect R{AClip.Left, 0, std::max(AClip.Right, GutterWidth() - 2), 0};
         const TTextOutOptions Options = FGutter->Gradient() ? TTextOutOptions{} : TTextOutOptions{tooOpaque};
         for (int Line = FirstLine; Line <= LastLine; ++Line) {

@@ -121,6 +121,50 @@ TEST_F(CodeEditCaret, SelectAllAndWordBlock) {
     EXPECT_EQ(Edit->CaretXY(), MakeBufferCoord(13, 1));
 }
 
+// A position past the line's end selects no word: the caret goes to the line's end.
+TEST_F(CodeEditCaret, AWordBlockPastTheLinesEndSelectsNothing) {
+    Edit->SetText(u"foo bar\r\nx");
+    for (bool PastEol : {true, false}) {
+        SetOption(eoScrollPastEol, PastEol);
+        Edit->SetCaretXY({1, 2});
+        Edit->SetWordBlock({12, 1});
+        EXPECT_FALSE(Edit->SelAvail()) << PastEol;
+        EXPECT_EQ(Edit->CaretXY(), MakeBufferCoord(8, 1)) << PastEol;
+    }
+    // At the line's end the word before it is taken.
+    Edit->SetWordBlock({8, 1});
+    EXPECT_EQ(U8(Edit->SelText()), "bar");
+}
+
+// Caret and selection set in one step keep the active selection mode, and the ends are limited
+// in that mode; so does selecting all.
+TEST_F(CodeEditCaret, CaretAndSelectionInOneStepKeepTheActiveMode) {
+    Edit->SetText(u"abc\r\nx");
+    Edit->SetSelectionMode(smNormal);
+    Edit->SetActiveSelectionMode(smColumn);
+    Edit->SetCaretAndSelection({3, 2}, {1, 1}, {3, 2});
+    EXPECT_EQ(Edit->ActiveSelectionMode(), smColumn);
+    EXPECT_EQ(Edit->BlockEnd(), MakeBufferCoord(3, 2));
+    EXPECT_EQ(U8(Edit->SelText()), "ab\r\nx ");
+    Edit->SelectAll();
+    EXPECT_EQ(Edit->ActiveSelectionMode(), smColumn);
+    // The setters of each end take the selection mode.
+    Edit->SetBlockBegin({1, 1});
+    EXPECT_EQ(Edit->ActiveSelectionMode(), smNormal);
+}
+
+// A change of the options keeps the selection and the caret.
+TEST_F(CodeEditCaret, ChangingTheOptionsKeepsTheSelection) {
+    Edit->SetText(u"1\r\n2\r\n3\r\n4\r\n5");
+    for (TCodeEditorOption Option : {eoShowSpecialChars, eoScrollPastEol}) {
+        Edit->SetCaretAndSelection({2, 3}, {1, 1}, {2, 3});
+        SetOption(Option, !Edit->Options().Contains(Option));
+        EXPECT_EQ(Edit->BlockBegin(), MakeBufferCoord(1, 1)) << int(Option);
+        EXPECT_EQ(Edit->BlockEnd(), MakeBufferCoord(2, 3)) << int(Option);
+        EXPECT_EQ(Edit->CaretXY(), MakeBufferCoord(2, 3)) << int(Option);
+    }
+}
+
 // A word block takes what the control counts as a word: its added identifier characters and the
 // codes from 127 on that break no word, as the word moves see them.
 TEST_F(CodeEditCaret, AWordBlockTakesTheControlsIdentifierCharacters) {

@@ -167,6 +167,32 @@ TEST_F(CodeEditPaint, LineNumbersStandRightAlignedInTheGutter) {
     EXPECT_LT(Twelve.Left, Seven.Left - Edit->CharWidth() / 2);
 }
 
+// Over a gradient the numbers are drawn transparently: the gutter's own colour shows nowhere,
+// not behind the digits nor in the blanks before them.
+TEST_F(CodeEditPaint, LineNumbersOverAGradientLeaveItShowing) {
+    NumberedLines(12);
+    TCodeGutter* Gutter = Edit->Gutter();
+    Gutter->SetShowLineNumbers(true);
+    Gutter->SetBorderStyle(gbsNone);
+    Gutter->SetColor(clRed);
+    Gutter->Font()->SetColor(clBlack);
+    Gutter->SetGradient(true);
+    Gutter->SetGradientStartColor(clWhite);
+    Gutter->SetGradientEndColor(clWhite);
+    auto B = Grab("gradient-numbers.png");
+    const TRect Numbers{0, 0, Edit->GutterWidth(), 8 * Edit->LineHeight()};
+    int Red = 0;
+    int Ink = 0;
+    for (int Y = Numbers.Top; Y < Numbers.Bottom; ++Y)
+        for (int X = Numbers.Left; X < Numbers.Right; ++X) {
+            const TColor P = PixelOf(*B, X, Y);
+            Red += P == TColor(ColorToRGB(clRed));
+            Ink += P != TColor(ColorToRGB(clWhite));
+        }
+    EXPECT_EQ(Red, 0);
+    EXPECT_GT(Ink, 0) << "the numbers are drawn";
+}
+
 // A number ends RightOffset + 2 pixels left of the gutter's edge: a gutter grown by the offset
 // shows its numbers where one without it does, and the offset's strip in the gutter's colour.
 TEST_F(CodeEditPaint, LineNumbersEndTheRightOffsetLeftOfTheGuttersEdge) {

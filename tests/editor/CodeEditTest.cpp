@@ -167,6 +167,23 @@ TEST_F(CodeEdit, StatusChangesOfOneBatchArriveInOneCall) {
     EXPECT_THROW(Edit->EndUpdate(), EAssertionFailed);
 }
 
+// The changes are emptied after the owner has heard them: a change its handler causes is told
+// together with those it is hearing.
+TEST_F(CodeEdit, AChangeTheHandlerCausesIsToldWithThePendingOnes) {
+    Edit->SetText(u"abc\r\ndef");
+    std::vector<TCodeStatusChanges> Calls;
+    Edit->OnStatusChange = [&](TObject*, TCodeStatusChanges C) {
+        Calls.push_back(C);
+        if (Calls.size() == 1) Edit->SetReadOnly(true);
+    };
+    Edit->SetCaretXY({2, 2});
+    ASSERT_EQ(Calls.size(), 2u);
+    EXPECT_FALSE(Calls[0].Contains(scReadOnly));
+    for (TCodeStatusChange Change : {scCaretX, scCaretY, scSelection, scReadOnly})
+        EXPECT_TRUE(Calls[1].Contains(Change)) << int(Change);
+    Edit->OnStatusChange = nullptr;
+}
+
 TEST_F(CodeEdit, UnheardStatusChangesAccumulateUntilSomeoneListens) {
     Edit->SetReadOnly(true);
     Edit->SetInsertMode(false);
@@ -219,6 +236,13 @@ TEST_F(CodeEdit, TextMessagesAnswerWithTheWholeText) {
     EXPECT_EQ(SendMessage(Edit->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(&Given)), 1);
     EXPECT_EQ(Edit->Lines()->Count(), 3);
     EXPECT_EQ(Edit->Lines()->Strings(2), u"three");
+
+    // Asked and set through the base control, the text is the lines' too.
+    TControl* Base = Edit;
+    EXPECT_EQ(Base->Text(), Given);
+    Base->SetText(u"x\r\ny");
+    EXPECT_EQ(Edit->Lines()->Count(), 2);
+    EXPECT_EQ(Edit->Lines()->Strings(1), u"y");
 }
 
 TEST_F(CodeEdit, ACaretMoveIsBracketedByTransientPainting) {

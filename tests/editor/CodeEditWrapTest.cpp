@@ -261,3 +261,44 @@ TEST_F(CodeEditWrap, AColumnBlockPastesByLines) {
         EXPECT_EQ(U8(Paste()), U8(Wrapped)) << Where;
     }
 }
+
+// Right from the end of a row, shown there, the caret moves to the start of the next row and
+// keeps the column that Up and Down go to.
+TEST_F(CodeEditWrap, RightFromARowsEndKeepsTheColumnForUpAndDown) {
+    SizeTo(20, 6);
+    Edit->SetText(u"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll");
+    SetOption(eoKeepCaretX, true);
+    Edit->SetWordWrap(true);
+    ASSERT_GE(Edit->DisplayLineCount(), 3);
+    Command(ecLineEnd);
+    const TDisplayCoord End = Edit->DisplayXY();
+    ASSERT_EQ(End.Row, 1);
+    Command(ecRight);
+    EXPECT_EQ(Edit->DisplayXY(), (TDisplayCoord{1, 2}));
+    Command(ecDown);
+    EXPECT_EQ(Edit->DisplayXY(), (TDisplayCoord{End.Column, 3}));
+}
+
+// Switching word wrap keeps the selection (the options scroll past the line's end).
+TEST_F(CodeEditWrap, SwitchingKeepsTheSelection) {
+    Edit->SetText(u"1\r\n2\r\n3\r\n4\r\n5");
+    ASSERT_TRUE(Edit->Options().Contains(eoScrollPastEol));
+    for (bool Wrap : {true, false}) {
+        Edit->SetCaretAndSelection({2, 3}, {1, 1}, {2, 3});
+        Edit->SetWordWrap(Wrap);
+        EXPECT_EQ(Edit->BlockBegin(), MakeBufferCoord(1, 1)) << Wrap;
+        EXPECT_EQ(Edit->BlockEnd(), MakeBufferCoord(2, 3)) << Wrap;
+        EXPECT_EQ(Edit->CaretXY(), MakeBufferCoord(2, 3)) << Wrap;
+    }
+}
+
+// A line past the text is a row past the wrapped text's rows, as LineToRow counts it, both ways.
+TEST_F(CodeEditWrap, ALinePastTheTextIsARowPastTheRows) {
+    SizeTo(10, 5);
+    Edit->SetText(String(25, u'a') + u"\r\n" + String(25, u'b'));
+    Edit->SetWordWrap(true);
+    const TDisplayCoord Past = Edit->BufferToDisplayPos({1, 3});
+    EXPECT_EQ(Past, (TDisplayCoord{1, Edit->LineToRow(3)}));
+    EXPECT_EQ(Past.Row, Edit->DisplayLineCount() + 1);
+    EXPECT_EQ(Edit->DisplayToBufferPos(Past), MakeBufferCoord(1, 3));
+}
