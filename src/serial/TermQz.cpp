@@ -11,8 +11,10 @@
 #include "platform/os/SerialDevice.h"
 #include "serial/ComPortSetup.h"
 
+#include <climits>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -61,8 +63,19 @@ AnsiString ToWire(const String& Text) {
     return AnsiString(B.begin(), B.end());
 }
 
+// A channel's value is a decimal integer, an optional sign and digits only; anything else
+// (blanks, a hexadecimal prefix, a number out of range) is 0.
 int ParseValue(const String& Text) {
-    return StrToIntDef(Trim(Text), 0);
+    std::size_t I = !Text.empty() && (Text[0] == u'-' || Text[0] == u'+') ? 1 : 0;
+    if (I == Text.size()) return 0;
+    long long Value = 0;
+    for (std::size_t J = I; J < Text.size(); ++J) {
+        if (Text[J] < u'0' || Text[J] > u'9') return 0;
+        Value = Value * 10 + (Text[J] - u'0');
+        if (Value > 2147483648LL) return 0;
+    }
+    if (Text[0] == u'-') Value = -Value;
+    return Value < INT_MIN || Value > INT_MAX ? 0 : static_cast<int>(Value);
 }
 
 } // namespace
@@ -1005,11 +1018,14 @@ void TfrmTerm::ShowChannelValues() {
 
 void TfrmTerm::LogChannelValue(Char Letter, Char Channel, int Value) {
     const std::size_t Index = TermChannelNames.find(Channel);
+    bool Insert = true;
     if (chkLogChangeOnly->Checked()) {
-        if (Index >= TermChannelCount || LastLogValue[Index] == Value) return;
-        LastLogValue[Index] = Value;
+        Insert = Index < TermChannelCount && LastLogValue[Index] != Value;
+        if (Insert) LastLogValue[Index] = Value;
     }
-    FPendingLog.push_back(Format(u"%s/%s: %d", {String(1, Letter), String(1, Channel), Value}));
+    // A value not logged still cuts a long log: an empty entry is the cut alone.
+    FPendingLog.push_back(Insert ? Format(u"%s/%s: %d", {String(1, Letter), String(1, Channel), Value})
+                                 : String());
     // Outside a received block (a caller of its own) the line goes in at once.
     if (!Scope || !Scope->Updating()) FlushLog();
 }
@@ -1020,10 +1036,11 @@ void TfrmTerm::FlushLog() {
     // more than 1000 lines is cut to its newest 200 before the next line goes on top.
     TStrings* Lines = lstLogChannels->Items();
     int Count = Lines->Count();
-    for (std::size_t I = 0; I < FPendingLog.size(); ++I) {
+    for (const String& Line : FPendingLog) {
         if (Count > 1000) Count = 200;
-        ++Count;
+        if (!Line.empty()) ++Count;
     }
+    std::erase_if(FPendingLog, [](const String& Line) { return Line.empty(); });
     const int New = static_cast<int>(FPendingLog.size());
     const int Kept = std::max(0, Count - New);
     const int Shown = Count - Kept; // the newest lines of the block, those that stay

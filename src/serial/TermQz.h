@@ -200,7 +200,8 @@ private:
     // of it wait in the port for the frame's end (FFrameTimer).
     UInt64 FLastShown = 0;
     TTimer* FFrameTimer = nullptr;
-    // Log lines of the block being received, oldest first.
+    // Log lines of the block being received, oldest first; an empty one is a value not logged,
+    // which still cuts a long log.
     std::vector<String> FPendingLog;
     // Each channel's last value of the block being received, for its box and bar.
     struct TShownValue {

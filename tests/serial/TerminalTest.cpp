@@ -762,6 +762,66 @@ TEST(Terminal, TheLogKeepsChangesNewestFirstAndTrims) {
     EXPECT_EQ(Term.lstLogChannels->ItemIndex(), 3);
 }
 
+// A value that is not logged (unchanged, with "Log Change Only") still cuts a long log.
+TEST(Terminal, AnUnchangedValueStillCutsALongLog) {
+    TTempFolder Temp;
+    TfrmTerm Term(nullptr);
+    Term.actInterpretChannelCommands->Execute();
+    Term.chkLogChannels->SetChecked(true);
+    Term.chkLogChangeOnly->SetChecked(false);
+    std::string Many;
+    for (int I = 1; I <= 1001; ++I)
+        Many += "[*B" + std::to_string(I) + "]";
+    Term.ReceiveBytes(Many);
+    TStrings* Log = Term.lstLogChannels->Items();
+    ASSERT_EQ(Log->Count(), 1001);
+    Term.chkLogChangeOnly->SetChecked(true);
+    Term.ReceiveBytes("[*A0]");
+    EXPECT_EQ(Log->Count(), 200);
+    EXPECT_EQ(Utf8(Log->Strings(0)), "B/B: 1001");
+    // Within one block too: the cut comes where the unchanged value does.
+    Term.chkLogChangeOnly->SetChecked(false);
+    Many.clear();
+    for (int I = 1; I <= 801; ++I)
+        Many += "[*C" + std::to_string(I) + "]";
+    Term.ReceiveBytes(Many);
+    ASSERT_EQ(Log->Count(), 1001);
+    Term.chkLogChangeOnly->SetChecked(true);
+    Term.ReceiveBytes("[*A0][*A3]");
+    EXPECT_EQ(Log->Count(), 201);
+    EXPECT_EQ(Utf8(Log->Strings(0)), "A/A: 3");
+    EXPECT_EQ(Utf8(Log->Strings(1)), "C/C: 801");
+}
+
+// A channel's value is read as a decimal number; anything else counts 0, while its box shows
+// the text as received.
+TEST(Terminal, AValueThatIsNoDecimalNumberCountsZero) {
+    TTempFolder Temp;
+    TfrmTerm Term(nullptr);
+    Term.actInterpretChannelCommands->Execute();
+    const struct {
+        const char* Text;
+        int Value;
+    } Cases[] = {{"42", 42},         {"-7", -7},
+                 {"+9", 9},          {"0x10", 0},
+                 {"$10", 0},         {"x1F", 0},
+                 {"5 ", 0},          {" 5", 0},
+                 {"8\r\n", 0},       {"", 0},
+                 {"-", 0},           {"12a", 0},
+                 {"99999999999", 0}, {"2147483647", 2147483647}};
+    Term.bar[0]->SetMin(-100);
+    for (const auto& C : Cases) {
+        Term.bar[0]->SetMax(2147483647);
+        Term.bar[0]->SetPosition(1);
+        Term.ReceiveBytes(std::string("[*A") + C.Text + "]");
+        EXPECT_EQ(Term.bar[0]->Position(), C.Value) << C.Text;
+        EXPECT_EQ(Utf8(Term.txt[0]->Caption()), C.Text) << C.Text;
+    }
+    // The maximum is read alike.
+    Term.ReceiveBytes("[!A0x10]");
+    EXPECT_EQ(Term.bar[0]->Max(), 0);
+}
+
 TEST(Terminal, ValuesReachTheScopeOnlyWhileTheGraphIsShown) {
     TTempFolder Temp;
     TfrmTerm Term(nullptr);
