@@ -589,7 +589,9 @@ void TCustomCodeEdit::ChangeCase(TCodeEditorCommand Command) {
     }
     BeginUndoBlock();
     TScopeExit End([this] { EndUndoBlock(); });
-    FUndoList->AddChange(crSelection, BlockBegin(), BlockEnd(), String(), FActiveSelectionMode);
+    // Undo gives back the selection the command started from, or the bare caret.
+    FUndoList->AddChange(crSelection, HadSelection ? OldBegin : OldCaret, HadSelection ? OldEnd : OldCaret,
+                         String(), FActiveSelectionMode);
     FUndoList->AddChange(crCaret, CaretXY(), CaretXY(), String(), FActiveSelectionMode);
     SetSelText(Converted);
 }

@@ -384,7 +384,10 @@ void TSerCustomSerialPort::CoreComPortEvent(TSerComPortCore*, TSerCoreEvent Even
     if (EventKind == ceNeedReadData && FOwnerHolds) return;
     if (EventKind == ceLineEvent && Data == EV_RXCHAR) {
         // New bytes alone: one hand-off waits for the GUI thread at a time, and it reports
-        // what waits when it runs; this thread goes on reading meanwhile.
+        // what waits when it runs; this thread goes on reading meanwhile. A handler that took
+        // nothing of the last bytes (it waits for a whole packet) is told again of new ones,
+        // unless its owner holds the hand-offs.
+        if (!FOwnerHolds && FHandOffHeld.exchange(false)) FHandOffPending = false;
         HandOff();
         return;
     }
@@ -434,9 +437,8 @@ void TSerCustomSerialPort::SyncMethod(int, UInt64 Param) {
     const UInt64 ReadMark = FCoreComPort->BytesRead();
     DispatchComEvent(Kind, Data, Error);
     // A handler that took part of the bytes gets the rest in the next hand-off, after what
-    // else waits for the GUI thread. One that took nothing reads at a time of its own (the end
-    // of a frame): it is told again once it has read, or by the poll, not at every block that
-    // comes meanwhile.
+    // else waits for the GUI thread. One that took nothing is told again when new bytes come,
+    // once it has read, or by the poll, not again for the same bytes.
     if (Received && !FClosing && ReadActive()) {
         const int After = InBufUsed();
         if (After > 0 && After < Before)

@@ -173,8 +173,8 @@ private:
     // Received bytes are handed to the GUI thread one hand-off at a time, without waiting for
     // it: the bytes that arrive meanwhile wait in the core's input queue and go with the next.
     std::atomic<bool> FHandOffPending{false};
-    // A handler took none of the bytes of its hand-off: it reads at a time of its own, and the
-    // next hand-off waits until it has (bytes that come meanwhile wake nobody).
+    // A handler took none of the bytes of its hand-off: the next hand-off waits until it has
+    // read, new bytes come, or the poll finds the line quiet.
     std::atomic<bool> FHandOffHeld{false};
     // The owner holds the hand-offs (HoldHandOff) until it reads: the slow poll tells it nothing
     // either meanwhile.

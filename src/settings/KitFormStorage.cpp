@@ -11,6 +11,7 @@
 #include "platform/gui/Barrier.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -574,6 +575,23 @@ String TKitStoredValue::ItemPath() const {
     return TKitCustomAppStorage::ConcatPaths({V->Path(), FName});
 }
 
+namespace {
+
+// An integer stored by Save: as an integer where it fits one, else as its text.
+Int64 ReadWideInteger(TKitFormPlacement* S, const String& Path, Int64 Default) {
+    Int64 Value = Default;
+    if (Default < INT_MIN || Default > INT_MAX)
+        return TryStrToInt64(S->ReadString(Path, IntToStr(Default)), Value) ? Value : Default;
+    try {
+        return S->ReadInteger(Path, static_cast<int>(Default));
+    } catch (const EConvertError&) {
+        if (TryStrToInt64(S->ReadString(Path, String()), Value)) return Value;
+        throw;
+    }
+}
+
+} // namespace
+
 void TKitStoredValue::Save() {
     TKitStoredValues* V = Values();
     TKitFormPlacement* S = V ? V->Storage() : nullptr;
@@ -588,9 +606,13 @@ void TKitStoredValue::Save() {
     std::visit(
         [&](const auto& X) {
             using T = std::decay_t<decltype(X)>;
-            if constexpr (std::is_same_v<T, Int64>)
-                S->WriteInteger(Path, static_cast<int>(X));
-            else if constexpr (std::is_same_v<T, double>)
+            if constexpr (std::is_same_v<T, Int64>) {
+                // A number wider than the store's integers goes as its text, whole.
+                if (X >= INT_MIN && X <= INT_MAX)
+                    S->WriteInteger(Path, static_cast<int>(X));
+                else
+                    S->WriteString(Path, IntToStr(X));
+            } else if constexpr (std::is_same_v<T, double>)
                 S->WriteFloat(Path, X);
             else if constexpr (std::is_same_v<T, TKitDateValue>)
                 S->WriteDateTime(Path, X.Value);
@@ -616,7 +638,7 @@ void TKitStoredValue::Restore() {
             [&](const auto& X) -> TKitStoredValueData {
                 using T = std::decay_t<decltype(X)>;
                 if constexpr (std::is_same_v<T, Int64>)
-                    return Int64(S->ReadInteger(Path, static_cast<int>(X)));
+                    return ReadWideInteger(S, Path, X);
                 else if constexpr (std::is_same_v<T, double>)
                     return static_cast<double>(S->ReadFloat(Path, X));
                 else if constexpr (std::is_same_v<T, TKitDateValue>)

@@ -156,6 +156,33 @@ TEST_F(CodeEditExecute, TabsIndentationAndCase) {
         Run(C);
 }
 
+// Undoing a case change gives back what the command started from: no selection when nothing
+// was selected (the caret where the command left it), the selection when one was.
+TEST_F(CodeEditExecute, UndoingACaseChangeGivesBackTheSelectionOrNone) {
+    const struct {
+        TCodeEditorCommand Command;
+        const char16_t* Before;
+    } Cases[] = {{ecUpperCase, u"hel|lo world"}, {ecUpperCaseBlock, u"|abc"}, {ecTitleCase, u"one tw|o"}};
+    for (const auto& C : Cases) {
+        PutMarked(Edit, C.Before);
+        const std::string Original = TextOf(Edit);
+        Edit->CommandProcessor(C.Command, 0, nullptr);
+        ASSERT_NE(TextOf(Edit), Original) << int(C.Command);
+        Edit->CommandProcessor(ecUndo, 0, nullptr);
+        EXPECT_EQ(TextOf(Edit), Original) << int(C.Command);
+        EXPECT_FALSE(Edit->SelAvail()) << int(C.Command);
+    }
+    // A block command on a selection: the selection comes back with the text.
+    Edit->SetText(u"abc def");
+    Edit->SetCaretAndSelection({6, 1}, {2, 1}, {6, 1});
+    Edit->CommandProcessor(ecUpperCaseBlock, 0, nullptr);
+    ASSERT_EQ(TextOf(Edit), "aBC Def");
+    Edit->CommandProcessor(ecUndo, 0, nullptr);
+    EXPECT_EQ(TextOf(Edit), "abc def");
+    EXPECT_EQ(Edit->BlockBegin(), MakeBufferCoord(2, 1));
+    EXPECT_EQ(Edit->BlockEnd(), MakeBufferCoord(6, 1));
+}
+
 TEST_F(CodeEditExecute, CaretMoves) {
     const TCase Cases[] = {
         {"right at a line end goes to the next line",

@@ -634,6 +634,35 @@ TEST_F(ComPortOnALine, AHandlerThatTakesNothingIsToldAgainOnceItHasRead) {
     EXPECT_GT(Events, Before);
 }
 
+// A handler that waits for a whole packet, taking nothing until it is there, is told of each new
+// byte as it comes: it reads the packet while the board is still sending, not once the line has
+// gone quiet.
+TEST_F(ComPortOnALine, AHandlerWaitingForAPacketIsToldOfEachNewByte) {
+    auto Port = NewPort(3);
+    std::atomic<bool> Read{false};
+    std::string Packet;
+    Port->OnDataRecived = [&](TObject*, int Count) {
+        if (Count < 10 || Read) return;
+        Packet = Port->ReadString().substr(0, 10);
+        Read = true;
+    };
+    Port->SetActive(true);
+    // One byte at a time, closer together than the poll's interval, for far longer than ten
+    // bytes take; the board stops once the packet was read.
+    std::atomic<int> Sent{0};
+    std::thread Board([&] {
+        for (; Sent < 400 && !Read; ++Sent) {
+            Pair.Send(std::string(1, char('a' + Sent % 26)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+    });
+    const bool Done = WaitUntil([&] { return Read.load(); }, 20000);
+    Board.join();
+    ASSERT_TRUE(Done);
+    EXPECT_EQ(Packet, "abcdefghij");
+    EXPECT_LT(Sent, 400) << "the packet was read only when the board had stopped";
+}
+
 // An owner that reads at times of its own holds the hand-offs: what comes meanwhile waits in the
 // port and tells it nothing, not even through the slow poll; releasing the hold, or reading, hands
 // over again.

@@ -403,6 +403,23 @@ TEST_F(AppStorage, ReadOnlyFileMakesTheStoreReadOnly) {
     EXPECT_EQ(ReadBytes(StringToUtf8(File)), Before);
 }
 
+// A file that no one may write stays unwritten also by a user the system would let write it.
+TEST_F(AppStorage, AFileWithoutWriteBitsIsReadOnlyEvenToRoot) {
+    Store->WriteInteger(u"R\\Value", 1);
+    Store.reset();
+    const std::string Before = ReadBytes(StringToUtf8(File));
+    ::chmod(StringToUtf8(File).c_str(), 0444);
+    {
+        TStorePtr S = NewStore(File);
+        EXPECT_TRUE(S->ReadOnly());
+        S->WriteInteger(u"R\\Value", 2);
+    }
+    EXPECT_EQ(ReadBytes(StringToUtf8(File)), Before);
+    // A write bit for anyone, the owner's here, makes it a store that writes.
+    ::chmod(StringToUtf8(File).c_str(), 0644);
+    EXPECT_FALSE(NewStore(File)->ReadOnly());
+}
+
 TEST_F(AppStorage, DeletePathByVersion) {
     struct {
         int Stored; // 0: none
