@@ -521,7 +521,8 @@ void TKitCustomAppStorage::CheckDeletePathByVersion(const String& Path, int Vers
     String P;
     TKitCustomAppStorage* Target = ResolveStore(Path, P);
     if (Target->ReadOnly() || VersionName.empty()) return;
-    const String VersionPath = ConcatPaths({Path, VersionName});
+    // Beside what it guards, wherever Path is (an absolute path stays absolute).
+    const String VersionPath = SubPath(Path, VersionName);
     TUpdateBracket Update(*Target);
     const int Stored = ReadInteger(VersionPath, 0);
     if ((DeleteIfNotEqual && Stored != VersionNumber) || Stored < VersionNumber) DeleteSubTree(Path);

@@ -36,8 +36,11 @@ int TKitCustomAppStorage::ReadListCount(const String& Path, const String& /*Item
     // are kept at the next save.
     const String CountPath = SubPath(Path, u"Count");
     if (!ValueStored(CountPath)) return 0;
+    // Read as it was written, an integer never encrypted: its text as it stands.
+    String P;
+    TKitCustomAppStorage* Target = ResolveStore(CountPath, P);
     int Count = 0;
-    if (TryStrToInt(Trim(ReadString(CountPath, String())), Count) && Count >= 0) return Count;
+    if (TryStrToInt(Trim(Target->RawReadString(P, String())), Count) && Count >= 0) return Count;
     return std::numeric_limits<int>::max();
 }
 

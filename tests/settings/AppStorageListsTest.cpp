@@ -641,3 +641,29 @@ TEST_F(AppStorageLists, ACallersOwnItemEventsSeeEveryIndexInOrder) {
     EXPECT_EQ(Store->ReadList(u"L", &L, Read), 0);
     EXPECT_TRUE(Visited.empty());
 }
+
+// With encryption on, the count (an integer, never encrypted) still limits and shrinks the list.
+TEST_F(AppStorageLists, AListsCountIsReadAsWrittenWithEncryptionOn) {
+    auto Same = [](String&) {};
+    Store->OnEncryptPropertyValue = Same;
+    Store->OnDecryptPropertyValue = Same;
+    Store->EnablePropertyValueCrypt();
+    TStringList L;
+    Fill(L, 3);
+    const TKitAppStorageListItemEvent Write = [&](TKitCustomAppStorage* S, const String& Path, TObject*,
+                                                  int Index, const String&) {
+        S->WriteString(Path + u"\\Entry" + IntToStr(Index), L.Strings(Index));
+    };
+    std::vector<std::pair<int, int>> Deletes;
+    const TKitAppStorageListDeleteEvent Delete = [&](TKitCustomAppStorage*, const String&, TObject*,
+                                                     int First, int Last,
+                                                     const String&) { Deletes.emplace_back(First, Last); };
+    Store->WriteList(u"L", &L, 3, Write, Delete);
+    std::vector<int> Visited;
+    const TKitAppStorageListItemEvent Read = [&](TKitCustomAppStorage*, const String&, TObject*, int Index,
+                                                 const String&) { Visited.push_back(Index); };
+    EXPECT_EQ(Store->ReadList(u"L", &L, Read), 3);
+    EXPECT_EQ(Visited, (std::vector<int>{0, 1, 2}));
+    Store->WriteList(u"L", &L, 1, Write, Delete);
+    EXPECT_EQ(Deletes, (std::vector<std::pair<int, int>>{{1, 2}}));
+}

@@ -446,6 +446,19 @@ TEST_F(AppStorage, DeletePathByVersion) {
     EXPECT_FALSE(Store->ValueStored(u"Form\\Version"));
 }
 
+// An absolute path is checked by the version stored beside it, whatever the store's own path.
+TEST_F(AppStorage, AnAbsolutePathIsCheckedByItsOwnVersion) {
+    Store->WriteInteger(u"\\Forms\\Version", 2);
+    Store->WriteInteger(u"\\Forms\\Left", 10);
+    Store->SetPath(u"Main");
+    Store->CheckDeletePathByVersion(u"\\Forms", 2);
+    EXPECT_EQ(Store->ReadInteger(u"\\Forms\\Left", 0), 10);
+    EXPECT_FALSE(Store->PathExists(u"\\Main\\Forms"));
+    Store->CheckDeletePathByVersion(u"\\Forms", 3);
+    EXPECT_FALSE(Store->ValueStored(u"\\Forms\\Left"));
+    EXPECT_EQ(Store->ReadInteger(u"\\Forms\\Version", 0), 3);
+}
+
 TEST_F(AppStorage, StoredValuesAndFolders) {
     Store->WriteInteger(u"App\\Width", 1);
     Store->WriteInteger(u"App\\Window\\Left", 2);
