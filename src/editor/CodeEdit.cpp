@@ -226,7 +226,7 @@ void TCustomCodeEdit::UndoItemAdded(TObject* Sender) {
 
 void TCustomCodeEdit::LinesChanged(TObject*) {
     FStateFlags.Exclude(sfLinesChanging);
-    GrowMaxScrollWidthToText();
+    if (FOptions.Contains(eoAutoSizeMaxScrollWidth)) GrowMaxScrollWidthToText();
     if (FGutter->ShowLineNumbers() && FGutter->AutoSize()) RecomputeGutterWidth();
     IncPaintLock();
     TScopeExit Unlock([this] { DecPaintLock(); });
@@ -247,7 +247,6 @@ void TCustomCodeEdit::LinesChanged(TObject*) {
 }
 
 void TCustomCodeEdit::GrowMaxScrollWidthToText() {
-    // Whatever the options: a longer line must stay reachable by caret and scroll bar.
     const int Longest = FLines->LengthOfLongestLine();
     if (Longest > FMaxScrollWidth) FMaxScrollWidth = Longest;
 }

@@ -21,6 +21,7 @@
 #include "platform/gui/Graphics.h"
 #include "platform/gui/StdCtrls.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -486,6 +487,11 @@ public:
     // Rescans from line Index (0-based) at least through line MustScan and then until a line ends
     // in the state it had before; returns the last line scanned.
     int ScanRanges(int Index, int MustScan);
+    // Rescans from line Index until a line, Index itself included, ends in the state it had
+    // before; returns the last line scanned or checked.
+    int ScanFrom(int Index) { return ScanRanges(Index, Index - 1); }
+    // Rescans every line.
+    void ScanRanges() { ScanAllRanges(); }
 
     // -- Mouse and keyboard input (CodeEditInput.cpp) --
     void ComputeCaret(int X, int Y);
@@ -658,6 +664,9 @@ private:
     void SetBlockEndIn(TBufferCoord Value, TCodeSelectionMode Mode);
     // The largest line length, widening MaxScrollWidth to it.
     void GrowMaxScrollWidthToText();
+    // The columns the view scrolls over past the lines' ends: MaxScrollWidth, or the longest line
+    // where that is longer, so that a long line stays reachable to its end.
+    int ScrollWidth() const { return std::max(FMaxScrollWidth, FLines->LengthOfLongestLine()); }
 
     TCodeEditStringList* FLines = nullptr;
     std::unique_ptr<TCodeEditStringList> FOrigLines;

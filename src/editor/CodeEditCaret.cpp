@@ -388,7 +388,7 @@ int TCustomCodeEdit::MaxLeftChar() const {
     if (WordWrap()) return 1;
     if (FOptions.Contains(eoScrollPastEol)) {
         if (FOptions.Contains(eoAutoSizeMaxScrollWidth)) return INT_MAX - FCharsInWindow;
-        return FMaxScrollWidth - FCharsInWindow + 1;
+        return ScrollWidth() - FCharsInWindow + 1;
     }
     const int Longest = FLines->LengthOfLongestLine();
     return Longest > FCharsInWindow ? Longest - FCharsInWindow + 1 : 1;
@@ -484,7 +484,7 @@ void TCustomCodeEdit::EnsureCursorPosVisibleEx(bool ForceToMiddle, bool EvenIfVi
 // ---- Scroll bars ----------------------------------------------------------------------------
 
 int TCustomCodeEdit::HorzScrollRange() const {
-    return FOptions.Contains(eoScrollPastEol) ? FMaxScrollWidth : std::max(FLines->LengthOfLongestLine(), 1);
+    return FOptions.Contains(eoScrollPastEol) ? ScrollWidth() : std::max(FLines->LengthOfLongestLine(), 1);
 }
 
 int TCustomCodeEdit::VertScrollRange() const {
@@ -603,7 +603,7 @@ void TCustomCodeEdit::WMHScroll(TWMScroll& Message) {
         SetLeftChar(1);
         break;
     case SB_RIGHT:
-        SetLeftChar(FOptions.Contains(eoScrollPastEol) ? FMaxScrollWidth - FCharsInWindow + 1
+        SetLeftChar(FOptions.Contains(eoScrollPastEol) ? ScrollWidth() - FCharsInWindow + 1
                                                        : FLines->LengthOfLongestLine());
         break;
     case SB_THUMBPOSITION:

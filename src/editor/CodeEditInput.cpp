@@ -35,13 +35,16 @@ void TCustomCodeEdit::KeyDown(Word& Key, TShiftState Shift) {
 void TCustomCodeEdit::KeyUp(Word& Key, TShiftState Shift) {
     // Alt held with keypad digits types the character of that code when Alt goes up; codes up
     // to 255 are left to the system's own composition.
-    if (Shift.Contains(ssAlt) && Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9)
+    // Leading zeros count for nothing; a sequence longer than any code is refused when Alt goes up.
+    if (Shift.Contains(ssAlt) && Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9 && FCharCodeString.size() < 32)
         FCharCodeString += Char(u'0' + (Key - VK_NUMPAD0));
     if (Key == VK_MENU) {
         const String Digits = FCharCodeString;
         FCharCodeString.clear();
+        const std::size_t First = Digits.find_first_not_of(u'0');
+        const String Number = First == String::npos ? String() : Digits.substr(First);
         int Code = 0;
-        if (!Digits.empty() && Digits.size() <= 6 && TryStrToInt(Digits, Code) && Code >= 256 &&
+        if (!Number.empty() && Number.size() <= 5 && TryStrToInt(Number, Code) && Code >= 256 &&
             Code <= 65535) {
             TWMChar Message;
             Message.Msg = WM_CHAR;
@@ -190,16 +193,20 @@ void TCustomCodeEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     TCustomControl::MouseDown(Button, Shift, X, Y);
     if (Button == mbLeft && Shift.Contains(ssDouble)) return;
     FKbdHandler->ExecuteMouseDown(this, Button, Shift, X, Y);
-    bool Continue = Button == mbLeft;
+    // The left button moves the caret, the right one only where the options let it; a right press
+    // that does not stops here, and a press of another button goes on to the selection below
+    // without moving the caret.
+    bool Continue = Button != mbRight;
+    bool MovesCaret = Button == mbLeft;
     if (Button == mbRight) {
         const TBufferCoord Pos = DisplayToBufferPos(PixelsToRowColumn(X, Y));
         if (FOptions.Contains(eoRightMouseMovesCursor) && (!SelAvail() || !IsPointInSelection(Pos))) {
             InvalidateSelection();
             FBlockEnd = FBlockBegin;
-            Continue = true;
+            Continue = MovesCaret = true;
         }
     }
-    if (Continue) ComputeCaret(X, Y);
+    if (MovesCaret) ComputeCaret(X, Y);
     if (Button == mbLeft) {
         // The caret moved; the selection did not (yet).
         FBlockBegin = OldBegin;

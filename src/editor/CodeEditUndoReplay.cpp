@@ -67,7 +67,7 @@ void TCustomCodeEdit::ListCleared(TObject*) {
 }
 
 void TCustomCodeEdit::ListDeleted(int Index, int Count) {
-    ScanRanges(Index, Index);
+    ScanFrom(Index);
     if (FWordWrapPlugin) FWordWrapPlugin->LinesDeleted(Index, Count);
     InvalidateLines(Index + 1, INT_MAX);
     InvalidateGutterLines(Index + 1, INT_MAX);
@@ -86,8 +86,9 @@ void TCustomCodeEdit::ListPutted(int Index, int Count) {
         InvalidateLines(Index + 1, INT_MAX);
         InvalidateGutterLines(Index + 1, INT_MAX);
     }
-    // Lines after the changed ones whose starting state changed are painted again too.
-    const int Last = ScanRanges(Index, Index + Count - 1);
+    // Lines after the changed ones whose starting state changed are painted again too. Every
+    // changed line is scanned; from the last of them on, a line that ends as before stops it.
+    const int Last = ScanRanges(Index, Index + Count - 2);
     // The buffer's owner rescanned a shared text before: where its states stopped changing says
     // nothing about this view.
     if (UsesForeignBuffer())

@@ -39,12 +39,21 @@ TEST_F(CodeEditCaret, CaretYBelowOneGoesToTheFirstLine) {
     EXPECT_EQ(Edit->CaretXY(), MakeBufferCoord(1, 1));
 }
 
+// A line longer than MaxScrollWidth stays reachable to its end, by the caret and by the view,
+// while MaxScrollWidth itself (without eoAutoSizeMaxScrollWidth) keeps its value and still limits
+// the caret on a short line.
 TEST_F(CodeEditCaret, ALineLongerThanMaxScrollWidthStaysReachable) {
     const String Long(2000, u'x');
+    SizeTo(40, 5);
     for (bool PastEol : {true, false}) {
         SetOption(eoScrollPastEol, PastEol);
         Edit->SetText(u"abc\r\n" + Long);
-        EXPECT_GE(Edit->MaxScrollWidth(), 2000);
+        EXPECT_EQ(Edit->MaxScrollWidth(), 1024) << PastEol;
+        Edit->SetLeftChar(5000);
+        EXPECT_EQ(Edit->LeftChar(), 2000 - 40 + 1) << PastEol;
+        Edit->SetLeftChar(1);
+        Edit->SetCaretXY({2000, 1});
+        EXPECT_EQ(Edit->CaretX(), PastEol ? 1025 : 4) << PastEol;
         Edit->SetCaretXY({2001, 2});
         EXPECT_EQ(Edit->CaretXY(), MakeBufferCoord(2001, 2)) << PastEol;
         Edit->SetCaretXY({9000, 2});

@@ -173,6 +173,8 @@ TEST_F(CodeEditInput, AltWithKeypadDigitsComposesACharacter) {
         std::string Typed;
     } Cases[] = {
         {{VK_NUMPAD1, VK_NUMPAD2, VK_NUMPAD5, VK_NUMPAD9, VK_NUMPAD3}, "?x"},
+        // Leading zeros count for nothing.
+        {{VK_NUMPAD0, VK_NUMPAD0, VK_NUMPAD1, VK_NUMPAD2, VK_NUMPAD5, VK_NUMPAD9, VK_NUMPAD3}, "?x"},
         {{VK_NUMPAD6, VK_NUMPAD5}, "x"},
         {{VK_NUMPAD7, VK_NUMPAD0, VK_NUMPAD0, VK_NUMPAD0, VK_NUMPAD0}, "x"},
     };
@@ -251,6 +253,21 @@ TEST_F(CodeEditInput, RightClickKeepsOrMovesTheSelection) {
     ClickMessages(Edit, At(9, 1), mbRight);
     EXPECT_FALSE(Edit->SelAvail());
     EXPECT_EQ(Edit->CaretXY(), MakeBufferCoord(9, 1));
+}
+
+// A press of the middle button leaves the caret where it is and sets the selection as any press
+// does: it collapses it on the caret, or with Shift extends it to the caret.
+TEST_F(CodeEditInput, AMiddlePressCollapsesOrExtendsTheSelectionAtTheCaret) {
+    PutMarked(Edit, u"hello world");
+    Edit->SetCaretAndSelection({6, 1}, {1, 1}, {6, 1});
+    ClickMessages(Edit, At(9, 1), mbMiddle);
+    EXPECT_FALSE(Edit->SelAvail());
+    EXPECT_EQ(Edit->CaretXY(), MakeBufferCoord(6, 1));
+    Edit->SetCaretAndSelection({3, 1}, {10, 1}, {10, 1});
+    ClickMessages(Edit, At(9, 1), mbMiddle, {ssShift});
+    EXPECT_EQ(Edit->BlockBegin(), MakeBufferCoord(3, 1));
+    EXPECT_EQ(Edit->BlockEnd(), MakeBufferCoord(10, 1));
+    EXPECT_EQ(Edit->CaretXY(), MakeBufferCoord(3, 1));
 }
 
 TEST_F(CodeEditInput, DoubleClickSelectsTheWordAndTheNextMoveKeepsIt) {

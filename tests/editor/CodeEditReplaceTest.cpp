@@ -388,7 +388,8 @@ TEST_F(CodeEditUndoReplay, AnEditRescansOnlyWhileTheLineStatesChange) {
         Text += u"line\r\n";
     Edit->SetText(Text + u"/* end */");
     Edit->SetHighlighter(&Highlighter);
-    // Typing inside a line: its end state is unchanged, so the scan stops at the line after it.
+    // Typing inside a line: its end state is unchanged, so the scan stops at the line itself.
+    EXPECT_EQ(Edit->ScanFrom(4), 4);
     EXPECT_EQ(Edit->ScanRanges(4, 4), 5);
     Edit->SetCaretXY({3, 5});
     Edit->CommandProcessor(ecChar, u'x', nullptr);

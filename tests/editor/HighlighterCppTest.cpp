@@ -290,7 +290,7 @@ TEST_F(HighlighterCppScan, AnEditRescansUntilALineEndsAsBefore) {
 
     H.Lines = 0;
     Edit->Lines()->SetString(10, u"int y;");
-    EXPECT_EQ(H.Lines, 2); // the changed line, and the one after it, which ends as before
+    EXPECT_EQ(H.Lines, 1); // the changed line alone, which ends as before
 
     H.Lines = 0;
     Edit->Lines()->SetString(10, u"int y; /* open");
@@ -303,9 +303,10 @@ TEST_F(HighlighterCppScan, AnEditRescansUntilALineEndsAsBefore) {
     EXPECT_EQ(Edit->Buffer()->LineRange(200), rsUnknown);
     EXPECT_EQ(H.Lines, 181);
 
+    // The line that takes a deleted one's place is scanned, and ends as before.
     H.Lines = 0;
     Edit->Lines()->Delete(5);
-    EXPECT_EQ(H.Lines, 2);
+    EXPECT_EQ(H.Lines, 1);
 }
 
 // A text loaded anew is scanned as far as a line's state is read, so that opening a long file
