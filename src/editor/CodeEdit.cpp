@@ -711,20 +711,21 @@ void TCustomCodeEdit::SetSelLength(int Value) {
 
 // ---- Buffer and display positions -----------------------------------------------------------
 
+int TCustomCodeEdit::ColumnsAt(const String& S, int Len, int I, int W) const {
+    // Past the line's end a position is one column; a tab reaches the next tab stop.
+    if (I >= Len) return 1;
+    if (S[static_cast<size_t>(I)] == u'\t') return FTabWidth - W % FTabWidth;
+    return CharColumns(S[static_cast<size_t>(I)]);
+}
+
 TDisplayCoord TCustomCodeEdit::BufferToDisplayPos(const TBufferCoord& P) const {
     TDisplayCoord Result{P.Char, P.Line};
     if (P.Line >= 1 && P.Line <= FLines->Count()) {
         const String& S = FLines->Strings(P.Line - 1);
         const int Len = static_cast<int>(S.size());
         int W = 0;
-        for (int I = 0; I < P.Char - 1; ++I) {
-            if (I >= Len)
-                W += 1;
-            else if (S[static_cast<size_t>(I)] == u'\t')
-                W += FTabWidth - W % FTabWidth;
-            else
-                W += CharColumns(S[static_cast<size_t>(I)]);
-        }
+        for (int I = 0; I < P.Char - 1; ++I)
+            W += ColumnsAt(S, Len, I, W);
         Result.Column = W + 1;
     }
     // A line past the text takes its rows after the wrapped text's, as LineToRow counts them.
@@ -743,12 +744,7 @@ TBufferCoord TCustomCodeEdit::DisplayToBufferPos(const TDisplayCoord& P) const {
     int W = 0;
     int I = 0;
     while (W < Pos.Column) {
-        if (I >= Len)
-            W += 1;
-        else if (S[static_cast<size_t>(I)] == u'\t')
-            W += FTabWidth - W % FTabWidth;
-        else
-            W += CharColumns(S[static_cast<size_t>(I)]);
+        W += ColumnsAt(S, Len, I, W);
         ++I;
     }
     Result.Char = std::max(I, 1);

@@ -179,6 +179,8 @@ TEST(GradientBar, PaintsItsGradientAndSeparators) {
          true,
          {{1, 7, clBlue}, {50, 7, TColor(0x8000FF)}, {52, 7, Back}, {100, 7, Back}}},
         {"full", pbHorizontal, 102, 14, 0, 100, 100, 6, true, {{1, 7, clBlue}, {99, 7, TColor(0x8000FF)}}},
+        // Extent 150 * 3 / 100 = 4.5, rounded up as the system rounds: x 1..4.
+        {"a half pixel", pbHorizontal, 150, 14, 0, 100, 3, 6, true, {{4, 7, clNone}, {5, 7, Back}}},
         // At 0 only the background and the edge.
         {"empty", pbHorizontal, 102, 14, 0, 100, 0, 6, true, {{1, 7, Back}, {50, 7, Back}}},
         // Separators every (102 * 6 - 4) / 100 = 6.08 pixels from x = 2, in the control's colour.
