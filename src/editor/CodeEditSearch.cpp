@@ -75,21 +75,30 @@ int TCustomCodeEdit::SearchReplace(const String& ASearch, const String& AReplace
     int Result = 0;
     bool PaintLocked = false;
     bool UndoBlockOpen = false;
-    // A silent replace-all is one change of the buffer too: its listeners hear of it once.
     auto LockPaint = [&] {
         IncPaintLock();
-        FLines->BeginUpdate();
         PaintLocked = true;
     };
+    // A silent replace-all is one change of the buffer too, from its first replacement on: its
+    // listeners hear of it once, and of nothing when nothing was replaced.
+    bool LinesBracket = false;
     // While a silent replace-all holds the paint lock the view follows the hits only once, at the
     // end: scrolling to every hit would repaint the window a hundred thousand times.
     bool ViewPending = false;
     TScopeExit Finish([&] {
         if (ViewPending) EnsureCursorPosVisibleEx(true);
-        if (PaintLocked) {
+        if (LinesBracket) {
+            // The change's end would leave the selection empty on the caret: the selection the
+            // replacements left stays.
+            const TBufferCoord Begin = FBlockBegin;
+            const TBufferCoord EndOfBlock = FBlockEnd;
+            const TCodeSelectionMode Mode = FActiveSelectionMode;
             FLines->EndUpdate();
-            DecPaintLock();
+            FBlockBegin = Begin;
+            FBlockEnd = EndOfBlock;
+            FActiveSelectionMode = Mode;
         }
+        if (PaintLocked) DecPaintLock();
         if (UndoBlockOpen) FUndoList->EndBlock();
         FirePaintTransient(ttAfter);
     });
@@ -180,9 +189,15 @@ int TCustomCodeEdit::SearchReplace(const String& ASearch, const String& AReplace
                     FUndoList->BeginBlock();
                     UndoBlockOpen = true;
                 }
+                if (PaintLocked && !LinesBracket) {
+                    FLines->BeginUpdate();
+                    LinesBracket = true;
+                }
                 // The engine builds the replacement from the hit as it was found in its line.
                 SetSelText(LineHit ? FSearchEngine->Replace(SelText(), AReplace)
                                    : FSearchEngine->ReplaceResult(Index, SelText(), AReplace));
+                // As the change's end does when each replacement is a change of its own.
+                if (LinesBracket && HandleAllocated()) FBlockBegin = FBlockEnd = CaretXY();
                 ReplaceLen = CaretX() - Found;
             }
             if (!Backward) {

@@ -571,6 +571,29 @@ TEST_F(CodeEditSearch, TheHitComesIntoViewOnceAReplaceAllEnds) {
     }
 }
 
+// A silent replace-all that finds nothing changes nothing, the selection and the buffer's
+// listeners included; one that replaces tells them once and leaves the selection its last
+// replacement made.
+TEST_F(CodeEditSearch, ASilentReplaceAllKeepsTheSelectionItLeaves) {
+    Edit->SetText(u"hello world");
+    Edit->SetCaretAndSelection({6, 1}, {1, 1}, {6, 1});
+    int Changes = 0;
+    Edit->Buffer()->OnChange = [&, Old = Edit->Buffer()->OnChange](TObject* Sender) {
+        ++Changes;
+        if (Old) Old(Sender);
+    };
+    EXPECT_EQ(Edit->SearchReplace(u"xyz", u"abc", {ssoReplace, ssoReplaceAll, ssoSelectedOnly}), 0);
+    EXPECT_EQ(U8(Edit->SelText()), "hello");
+    EXPECT_EQ(Changes, 0);
+    Edit->SetText(u"a x");
+    Changes = 0;
+    Edit->SetCaretXY({1, 1});
+    EXPECT_EQ(Edit->SearchReplace(u"a", u"bb", {ssoReplace, ssoReplaceAll, ssoEntireScope}), 1);
+    EXPECT_EQ(U8(Edit->Text()), "bb x");
+    EXPECT_EQ(Changes, 1);
+    EXPECT_EQ(SelAndCaret(), (std::vector<int>{3, 1, 5, 1, 3, 1}));
+}
+
 // A silent replace-all over a text set whole, as loaded, then with a line changed and the change
 // undone, replaces each hit a plain replacement of the text replaces, with case kept and not.
 TEST_F(CodeEditSearch, AReplaceAllOverALoadedTextReplacesEveryHitInEveryState) {
