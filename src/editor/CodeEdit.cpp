@@ -430,8 +430,8 @@ void TCustomCodeEdit::SetFont(TFont* Value) {
     } else {
         TCustomControl::SetFont(Value);
     }
-    FLines->FontChanged();
-    if (FGutter->ShowLineNumbers()) RecomputeGutterWidth();
+    // The font's change (FontChanged) measures it, drops the lines' display lengths and takes the
+    // gutter's width again.
 }
 
 void TCustomCodeEdit::SetLines(TStrings* Value) {
@@ -711,9 +711,9 @@ void TCustomCodeEdit::SetSelLength(int Value) {
 
 // ---- Buffer and display positions -----------------------------------------------------------
 
-int TCustomCodeEdit::ColumnsAt(const String& S, int Len, int I, int W) const {
+int TCustomCodeEdit::ColumnsAt(const String& S, int I, int W) const {
     // Past the line's end a position is one column; a tab reaches the next tab stop.
-    if (I >= Len) return 1;
+    if (I >= static_cast<int>(S.size())) return 1;
     if (S[static_cast<size_t>(I)] == u'\t') return FTabWidth - W % FTabWidth;
     return CharColumns(S[static_cast<size_t>(I)]);
 }
@@ -722,10 +722,9 @@ TDisplayCoord TCustomCodeEdit::BufferToDisplayPos(const TBufferCoord& P) const {
     TDisplayCoord Result{P.Char, P.Line};
     if (P.Line >= 1 && P.Line <= FLines->Count()) {
         const String& S = FLines->Strings(P.Line - 1);
-        const int Len = static_cast<int>(S.size());
         int W = 0;
         for (int I = 0; I < P.Char - 1; ++I)
-            W += ColumnsAt(S, Len, I, W);
+            W += ColumnsAt(S, I, W);
         Result.Column = W + 1;
     }
     // A line past the text takes its rows after the wrapped text's, as LineToRow counts them.
@@ -740,11 +739,10 @@ TBufferCoord TCustomCodeEdit::DisplayToBufferPos(const TDisplayCoord& P) const {
     TBufferCoord Result{Pos.Column, Pos.Row};
     if (Pos.Row < 1 || Pos.Row > FLines->Count()) return Result;
     const String& S = FLines->Strings(Pos.Row - 1);
-    const int Len = static_cast<int>(S.size());
     int W = 0;
     int I = 0;
     while (W < Pos.Column) {
-        W += ColumnsAt(S, Len, I, W);
+        W += ColumnsAt(S, I, W);
         ++I;
     }
     Result.Char = std::max(I, 1);

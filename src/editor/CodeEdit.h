@@ -667,9 +667,9 @@ private:
     // The columns the view scrolls over past the lines' ends: MaxScrollWidth, or the longest line
     // where that is longer, so that a long line stays reachable to its end.
     int ScrollWidth() const { return std::max(FMaxScrollWidth, FLines->LengthOfLongestLine()); }
-    // The display columns that position I (0-based) of line S, of Len characters, takes when
-    // it starts at display column W + 1.
-    int ColumnsAt(const String& S, int Len, int I, int W) const;
+    // The display columns that position I (0-based) of line S takes when it starts at display
+    // column W + 1.
+    int ColumnsAt(const String& S, int I, int W) const;
 
     TCodeEditStringList* FLines = nullptr;
     std::unique_ptr<TCodeEditStringList> FOrigLines;

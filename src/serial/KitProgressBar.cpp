@@ -89,11 +89,11 @@ void TKitBaseProgressBar::Paint() {
     // from the outer edge, so what is filled inside it is the part that grows.
     const int Dpi = ScreenPixelsPerInch;
     const int DesignLength = MulDiv(GetMaxBarSize(), 96, Dpi);
-    // The proportion rounded as the system's MulDiv rounds (halves away from zero), in 64 bits.
+    // The proportion rounded as the system's MulDiv rounds (halves up), in 64 bits; the position
+    // is never below Min.
     const Int64 Range = Int64(FMax) - FMin;
-    const Int64 Part = Int64(DesignLength) * (Int64(FPosition) - FMin);
     const int DesignExtent =
-        static_cast<int>(Part >= 0 ? (Part + Range / 2) / Range : -((-Part + Range / 2) / Range));
+        static_cast<int>((Int64(DesignLength) * (Int64(FPosition) - FMin) + Range / 2) / Range);
     DrawBar(Canvas(), DesignExtent <= 0 ? 0 : 1 + MulDiv(DesignExtent - 1, Dpi, 96));
 }
 

@@ -11,7 +11,6 @@
 #include "platform/os/SerialDevice.h"
 #include "serial/ComPortSetup.h"
 
-#include <climits>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -66,16 +65,10 @@ AnsiString ToWire(const String& Text) {
 // A channel's value is a decimal integer, an optional sign and digits only; anything else
 // (blanks, a hexadecimal prefix, a number out of range) is 0.
 int ParseValue(const String& Text) {
-    std::size_t I = !Text.empty() && (Text[0] == u'-' || Text[0] == u'+') ? 1 : 0;
-    if (I == Text.size()) return 0;
-    long long Value = 0;
-    for (std::size_t J = I; J < Text.size(); ++J) {
-        if (Text[J] < u'0' || Text[J] > u'9') return 0;
-        Value = Value * 10 + (Text[J] - u'0');
-        if (Value > 2147483648LL) return 0;
-    }
-    if (Text[0] == u'-') Value = -Value;
-    return Value < INT_MIN || Value > INT_MAX ? 0 : static_cast<int>(Value);
+    const std::size_t Digits = !Text.empty() && (Text[0] == u'-' || Text[0] == u'+') ? 1 : 0;
+    if (Digits == Text.size() || Text.find_first_not_of(u"0123456789", Digits) != String::npos) return 0;
+    int Value = 0;
+    return TryStrToInt(Text, Value) ? Value : 0;
 }
 
 } // namespace
