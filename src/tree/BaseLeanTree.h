@@ -1163,6 +1163,11 @@ protected:
     void SettleHeightsAt(PLeanNode Node);
     // Every waiting change reaches every ancestor: before anything else reads or changes heights.
     void SettleHeights();
+    // Before a handler runs inside such a walk: the heights and the vertical range as a single
+    // toggle leaves them, up to HandlerSettleLevels levels above the walk's node (a walk without
+    // handlers keeps its speed).
+    void SettleForHandler();
+    static constexpr int HandlerSettleLevels = 256;
     virtual Cardinal VisibleChildTally(PLeanNode Node) const;
     virtual int LevelDistance(PLeanNode Node1, PLeanNode Node2) const;
     virtual void UpdateHiddenChildrenFlag(PLeanNode Node);

@@ -227,12 +227,16 @@ String TCustomLeanStringTree::ShortenText(TCanvas* Canvas, PLeanNode Node, TColu
 }
 
 int TCustomLeanStringTree::ComputeNodeHeight(TCanvas* Canvas, PLeanNode Node, TColumnIndex Column, String S) {
-    if (!Canvas) Canvas = MeasureCanvas();
+    // Measured in the font of the canvas given, which keeps it; without one, in the tree's.
+    if (!Canvas) {
+        Canvas = MeasureCanvas();
+        Canvas->Font()->Assign(Font());
+    }
     if (S.empty()) S = NodeText(Node, Column);
     TRect R;
     bool RightToLeft = UseRightToLeftReading();
     if (Column < 0 || !Header()->IsValidColumn(Column)) {
-        R = TRect{0, 0, std::max(ClientWidth(), Width()), 0};
+        R = TRect{0, 0, ClientWidth(), 0};
     } else {
         const TLeanTreeColumn* Col = Header()->Columns()->Items(Column);
         RightToLeft = Col->UseRightToLeftReading();
@@ -253,7 +257,6 @@ int TCustomLeanStringTree::ComputeNodeHeight(TCanvas* Canvas, PLeanNode Node, TC
                  Next = Header()->Columns()->GetNextVisibleColumn(Next))
                 R.Right += Header()->Columns()->Items(Next)->Width();
     }
-    Canvas->Font()->Assign(Font());
     DrawText(Canvas, S, R,
              DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT | (RightToLeft ? DT_RIGHT | DT_RTLREADING : 0));
     return R.Height();
@@ -392,9 +395,10 @@ void TCustomLeanStringTree::PaintNormalText(TCellPaintInfo& PI, const String& Te
     Cardinal Format = DT_NOPREFIX;
     String Shown = Text;
     if (PI.Node->States.Contains(vsMultiline)) {
-        // Measuring takes the tree's font: the colours and style prepared for the text come back.
+        // Measured in the tree's font: the colours and style prepared for the text come back.
         TFont Prepared;
         Prepared.Assign(C->Font());
+        C->Font()->Assign(Font());
         const int Height = ComputeNodeHeight(C, PI.Node, PI.Column, Text);
         C->Font()->Assign(&Prepared);
         PreparePaintText(PI.Node, C, PI.Column, ttNormal);

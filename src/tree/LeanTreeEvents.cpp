@@ -15,18 +15,25 @@
 void TBaseLeanTree::DoStateChange(const TLeanTreeStates& Enter, const TLeanTreeStates& Leave) {
     const TLeanTreeStates NewStates = (FStates + Enter) - Leave;
     // Only a real change is announced, with the sets as the caller gave them.
-    if (OnStateChange && NewStates != FStates) OnStateChange(this, Enter, Leave);
+    if (OnStateChange && NewStates != FStates) {
+        SettleForHandler();
+        OnStateChange(this, Enter, Leave);
+    }
     FStates = NewStates;
 }
 
 // ---- Node life cycle ----------------------------------------------------------------------------
 
 void TBaseLeanTree::DoInitNode(PLeanNode Parent, PLeanNode Node, TLeanNodeInitStates& InitStates) {
-    if (OnInitNode) OnInitNode(this, Parent, Node, InitStates);
+    if (!OnInitNode) return;
+    SettleForHandler();
+    OnInitNode(this, Parent, Node, InitStates);
 }
 
 void TBaseLeanTree::DoInitChildren(PLeanNode Node, Cardinal& ChildCount) {
-    if (OnInitChildren) OnInitChildren(this, Node, ChildCount);
+    if (!OnInitChildren) return;
+    SettleForHandler();
+    OnInitChildren(this, Node, ChildCount);
 }
 
 void TBaseLeanTree::ForgetNode(PLeanNode Node) {
@@ -171,23 +178,35 @@ void TBaseLeanTree::DoHotChange(PLeanNode Old, PLeanNode New) {
 
 bool TBaseLeanTree::DoExpanding(PLeanNode Node) {
     bool Allowed = true;
-    if (OnExpanding) OnExpanding(this, Node, Allowed);
+    if (OnExpanding) {
+        SettleForHandler();
+        OnExpanding(this, Node, Allowed);
+    }
     return Allowed;
 }
 
 void TBaseLeanTree::DoExpanded(PLeanNode Node) {
-    if (OnExpanded) OnExpanded(this, Node);
+    if (OnExpanded) {
+        SettleForHandler();
+        OnExpanded(this, Node);
+    }
     NotifyAccessibleState();
 }
 
 bool TBaseLeanTree::DoCollapsing(PLeanNode Node) {
     bool Allowed = true;
-    if (OnCollapsing) OnCollapsing(this, Node, Allowed);
+    if (OnCollapsing) {
+        SettleForHandler();
+        OnCollapsing(this, Node, Allowed);
+    }
     return Allowed;
 }
 
 void TBaseLeanTree::DoCollapsed(PLeanNode Node) {
-    if (OnCollapsed) OnCollapsed(this, Node);
+    if (OnCollapsed) {
+        SettleForHandler();
+        OnCollapsed(this, Node);
+    }
     NotifyAccessibleState();
 }
 
@@ -261,7 +280,9 @@ void TBaseLeanTree::DoGetImageText(PLeanNode Node, TLTImageKind Kind, TColumnInd
 }
 
 void TBaseLeanTree::DoMeasureItem(TCanvas* Canvas, PLeanNode Node, int& Height) {
-    if (OnMeasureItem) OnMeasureItem(this, Canvas, Node, Height);
+    if (!OnMeasureItem) return;
+    SettleForHandler();
+    OnMeasureItem(this, Canvas, Node, Height);
 }
 
 bool TBaseLeanTree::DoGetCellIsEmpty(PLeanNode Node, TColumnIndex Column) {

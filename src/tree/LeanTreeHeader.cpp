@@ -1143,6 +1143,8 @@ void TLTHeader::ScaleHeader(int M, int D) {
 }
 
 void TLTHeader::TreeWindowCreated() {
+    // What waited for the window: the limits set before it came, and a grown font.
+    if (FStates.Contains(hsNeedScaling)) ApplyFixedAreaConstraints();
     if (std::exchange(FFontGrowPending, false)) HeaderFontChanged();
 }
 
@@ -1471,7 +1473,11 @@ void TLTHeader::ApplyFixedAreaConstraints() {
         FStates.Exclude(hsScaling);
         FStates.Exclude(hsNeedScaling);
     });
+    const int Before = FHeight;
     SetHeight(FHeight);
+    // The height was applied under hsScaling, which leaves the frame as it was: the client area
+    // takes what the header gave up or took (a resize that keeps the height repaints no more).
+    if (FHeight != Before) RefreshNonClientArea();
     const TLTFixedAreaConstraints* C = FFixedAreaConstraints.get();
     if (C->MaxWidthPercent() > 0 || C->MinWidthPercent() > 0) {
         for (int I = 0; I < Columns()->Count(); ++I) {

@@ -236,7 +236,8 @@ void TLeanStringTree::Published(TPublisher<TLeanStringTree>& P) {
              if (Value.Contains(soShowStaticText)) New.Include(toShowStaticText);
              Options->SetStringOptions(New);
          })
-        .Stored(false);
+        .Stored(false)
+        .SkipUnknownElements();
     // Every event the tree raises, in the order of their areas.
     P.Property(u"OnInitNode", &C::OnInitNode);
     P.Property(u"OnInitChildren", &C::OnInitChildren);

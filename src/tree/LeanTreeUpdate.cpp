@@ -668,6 +668,9 @@ void TBaseLeanTree::MeasureItemHeight(TCanvas* Canvas, PLeanNode Node) {
     Node->States.Include(vsHeightMeasured);
     if (!TreeOptions()->MiscOptions().Contains(toVariableNodeHeight)) return;
     int Height = Node->NodeHeight;
+    // The handler measures in the tree's font, whatever the canvas held before (a row bitmap
+    // keeps the font of the cell painted last).
+    if (Canvas) Canvas->Font()->Assign(Font());
     DoMeasureItem(Canvas, Node, Height);
     if (Height != Node->NodeHeight) WriteNodeHeight(Node, static_cast<Cardinal>(std::max(Height, 0)));
 }

@@ -32,6 +32,25 @@ constexpr Cardinal RoundUp8(Cardinal Size) {
     return (Size + 7u) & ~7u;
 }
 
+// toReadOnly lifted while it lives, for the nodes a read-only tree still makes: those of a root
+// count read from a definition, and the nodes made again for a new data size.
+class TReadOnlyLifted {
+public:
+    explicit TReadOnlyLifted(TCustomLeanTreeOptions* Options)
+        : FOptions(Options), FWasReadOnly(Options->MiscOptions().Contains(toReadOnly)) {
+        if (FWasReadOnly) FOptions->SetMiscOptions(FOptions->MiscOptions() - TLTMiscOptions{toReadOnly});
+    }
+    ~TReadOnlyLifted() {
+        if (FWasReadOnly) FOptions->SetMiscOptions(FOptions->MiscOptions() + TLTMiscOptions{toReadOnly});
+    }
+    TReadOnlyLifted(const TReadOnlyLifted&) = delete;
+    TReadOnlyLifted& operator=(const TReadOnlyLifted&) = delete;
+
+private:
+    TCustomLeanTreeOptions* FOptions;
+    bool FWasReadOnly;
+};
+
 } // namespace
 
 ILTEditLink::~ILTEditLink() = default;
@@ -50,13 +69,7 @@ void TBaseLeanTree::Loaded() {
         for (PLeanNode Run = FRoot->FirstChild; Run; Run = Run->NextSibling)
             ++Real;
         FRoot->ChildCount = Real;
-        const bool WasReadOnly = TreeOptions()->MiscOptions().Contains(toReadOnly);
-        if (WasReadOnly)
-            TreeOptions()->SetMiscOptions(TreeOptions()->MiscOptions() - TLTMiscOptions{toReadOnly});
-        TScopeExit Restore([&] {
-            if (WasReadOnly)
-                TreeOptions()->SetMiscOptions(TreeOptions()->MiscOptions() + TLTMiscOptions{toReadOnly});
-        });
+        const TReadOnlyLifted Writable(TreeOptions());
         TUpdateBracket Update(*this);
         WriteChildCount(FRoot, Count);
     }
@@ -268,6 +281,9 @@ void TBaseLeanTree::SetNodeDataSize(int Value) {
     FNodeDataSize = Value;
     if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDesigning)) return;
     const Cardinal Count = FRoot->ChildCount;
+    // Blocks of the old size cannot hold the new data: the nodes are made again also on a
+    // read-only tree.
+    const TReadOnlyLifted Writable(TreeOptions());
     Clear();
     SetRootNodeCount(Count);
 }
@@ -435,6 +451,20 @@ void TBaseLeanTree::SettleHeights() {
     while (!FPendingHeights.empty())
         SettleHeightsAt(FPendingHeights.back().first);
     UpdateVerticalRange();
+}
+
+void TBaseLeanTree::SettleForHandler() {
+    if (!FDeferringHeights) return;
+    // The deepest change climbs first, a level at a time: the whole path of any usual tree. On a
+    // chain deeper than HandlerSettleLevels the levels above wait for the walk to leave them, so
+    // that a walk with handlers bound still costs in proportion to its nodes.
+    for (int Levels = 0; !FPendingHeights.empty() && Levels < HandlerSettleLevels; ++Levels) {
+        const auto [Node, Value] = FPendingHeights.back();
+        FPendingHeights.pop_back();
+        DeferTotalHeight(Node, Value, true);
+    }
+    // The walk may have settled the root's height without the range.
+    if (FPendingHeights.empty()) UpdateVerticalRange();
 }
 
 Cardinal TBaseLeanTree::VisibleChildTally(PLeanNode Node) const {
@@ -1033,7 +1063,9 @@ void TBaseLeanTree::InitializeChildren(PLeanNode Node) {
     Cardinal Count = Node->ChildCount;
     DoInitChildren(Node, Count);
     if (Count != Node->ChildCount) WriteChildCount(Node, Count);
-    if (Count == 0) {
+    // A read-only tree keeps the children it has (WriteChildCount deletes none there), and the
+    // node keeps the flags that count them.
+    if (Count == 0 && Node->ChildCount == 0) {
         // A node without children is not expanded, as a load of it would also find: saving it
         // expanded would lose the state only at the second load.
         Node->States -= TLeanNodeStates{vsHasChildren, vsExpanded};
@@ -1105,6 +1137,9 @@ void TBaseLeanTree::ReinitChildren(PLeanNode Node, bool Recursive) {
 }
 
 void TBaseLeanTree::ResetNode(PLeanNode Node) {
+    // A read-only tree keeps its nodes as they are: the children could not go, and the flags
+    // that count them must stay.
+    if (ReadOnly()) return;
     CancelCellEdit();
     if (!Node || Node == FRoot) {
         Clear();

@@ -353,3 +353,32 @@ TEST(ContentExport, ClipboardFormatsAndTheirBlocks) {
     EXPECT_TRUE(F.Tree.ContentToClipboard(TreeDataFormat, tstAll).empty());
     EXPECT_TRUE(F.Tree.ContentToClipboard(CF_TEXT, tstSelected).empty());
 }
+
+// A copy renders every format the tree offers when it is made: a reader that asks later gets the
+// nodes as they were copied, though the tree changed their texts since, and the tree is asked for
+// no text then.
+TEST(ContentExport, ACopyRendersEveryFormatWhenItIsMade) {
+    SCREEN_TEST(); // the system clipboard
+    TExportFixture F(false);
+    for (const char16_t* Name : {u"HTML Format", u"CSV", u"Unicode text"})
+        F.Tree.ClipboardFormats()->Add(Name);
+    F.Tree.SetNodeSelected(F.Top2, true);
+    F.Tree.CopyToClipBoard();
+    F.Table.Texts[F.Top2] = {u"Changed"};
+    int Asked = 0;
+    auto Text = F.Tree.OnGetText;
+    F.Tree.OnGetText = [&](TBaseLeanTree* Sender, PLeanNode Node, TColumnIndex Column, TVSTTextType Type,
+                           String& S) {
+        ++Asked;
+        Text(Sender, Node, Column, Type, S);
+    };
+    auto Read = [](TClipboardFormat Format) {
+        const TBytes Data = Clipboard()->GetData(Format);
+        return std::string(Data.begin(), Data.end());
+    };
+    EXPECT_EQ(Clipboard()->AsText(), u"Serial <b>&\r\n");
+    EXPECT_NE(Read(HtmlFormat).find("Serial &lt;b&gt;&amp;"), std::string::npos);
+    EXPECT_EQ(Read(CsvFormat).find("Changed"), std::string::npos);
+    EXPECT_NE(Read(CsvFormat).find("Serial <b>&"), std::string::npos);
+    EXPECT_EQ(Asked, 0);
+}

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <cstring>
+#include <malloc.h>
 
 TEST(NodeRecord, IsSixtyFourBytesAndUserDataIsPointerAligned) {
     TTestTree Tree;
@@ -268,6 +269,59 @@ TEST(NodeStorage, NewNodeDataSizeRecreatesTheNodesEmpty) {
         EXPECT_EQ(Run->ChildCount, 0u);
     }
     EXPECT_INVARIANTS(Tree);
+}
+
+// A new data size on a read-only tree that holds nodes makes the nodes again in blocks of the new
+// size, as on any tree: the area GetNodeData answers lies inside each node's block.
+TEST(NodeStorage, NewNodeDataSizeRecreatesTheNodesOfAReadOnlyTreeToo) {
+    TPlainTree Tree;
+    Tree.SetRootNodeCount(3);
+    Tree.ValidateNode(nullptr, true);
+    int Freed = 0;
+    Tree.OnFreeNode = [&](TBaseLeanTree*, PLeanNode) { ++Freed; };
+    Tree.SetMisc({toReadOnly});
+    Tree.SetNodeDataSize(256);
+    EXPECT_EQ(Freed, 3);
+    EXPECT_EQ(Tree.RootNodeCount(), 3u);
+    EXPECT_TRUE(Tree.TreeOptions()->MiscOptions().Contains(toReadOnly));
+    for (PLeanNode Run = Tree.RootNode()->FirstChild; Run; Run = Run->NextSibling) {
+        EXPECT_FALSE(Run->States.Contains(vsInitialized));
+        auto* Data = static_cast<Byte*>(Tree.GetNodeData(Run));
+        EXPECT_LE(static_cast<std::size_t>(Data - reinterpret_cast<Byte*>(Run)) + 256,
+                  malloc_usable_size(Run));
+        std::memset(Data, 0x5A, 256);
+    }
+    EXPECT_INVARIANTS(Tree);
+}
+
+// On a read-only tree ResetNode changes nothing, and a node whose OnInitChildren counts no
+// children keeps the children it has (which the tree may not delete) and so stays open with
+// them: every counter stays whole.
+TEST(NodeStorage, AReadOnlyTreeKeepsTheChildrenThatAResetOrARecountWouldDrop) {
+    for (const bool Reset : {true, false}) {
+        SCOPED_TRACE(Reset ? "ResetNode" : "no children counted");
+        TPlainTree Tree;
+        PLeanNode Parent = Tree.Add(nullptr, 1);
+        Tree.Add(Parent, 2);
+        Tree.Add(Parent, 3);
+        Tree.Add(nullptr, 4);
+        Tree.SetExpanded(Parent, true);
+        Tree.ValidateNode(nullptr, true);
+        int Resets = 0;
+        Tree.OnResetNode = [&](TBaseLeanTree*, PLeanNode) { ++Resets; };
+        Tree.OnInitChildren = [](TBaseLeanTree*, PLeanNode, Cardinal& Count) { Count = 0; };
+        Tree.SetMisc({toReadOnly});
+        if (Reset)
+            Tree.ResetNode(Parent);
+        else
+            Tree.ReinitChildren(Parent, false);
+        EXPECT_EQ(Resets, 0);
+        EXPECT_EQ(Parent->ChildCount, 2u);
+        EXPECT_TRUE(Parent->States.Contains(vsHasChildren));
+        EXPECT_TRUE(Parent->States.Contains(vsExpanded));
+        EXPECT_EQ(Tree.VisibleCount(), 4u);
+        EXPECT_INVARIANTS(Tree);
+    }
 }
 
 TEST(NodeStorage, LevelsCountAncestorsBelowTheRoot) {

@@ -246,7 +246,38 @@ TEST(Published, DefaultTextAndTheOldStringOptions) {
         EXPECT_EQ(Options->StringOptions(), C.Expected) << int(C.Stored[1]);
     }
     EXPECT_FALSE(IsStoredProp(&Tree, u"StringOptions")) << "read, never written";
-    EXPECT_THROW(SetSetProp(&Tree, u"StringOptions", u"[soUnknown]"), Exception);
+    // Names the old set does not know are passed over.
+    SetSetProp(&Tree, u"StringOptions", u"[soUnknown,soShowStaticText]");
+    EXPECT_EQ(Options->StringOptions(), TLTStringOptions{toShowStaticText});
+}
+
+// The old option sets read from a form definition pass over the names they do not know, as they
+// do read as text.
+TEST(Published, OldOptionSetsInADefinitionPassOverNamesTheyDoNotKnow) {
+    // Each name led by its length; a set is vaSet, its names and an empty name; vaNull ends the list.
+    TBytes Bytes;
+    auto Name = [&](const std::string& N) {
+        Bytes.push_back(static_cast<Byte>(N.size()));
+        Bytes.insert(Bytes.end(), N.begin(), N.end());
+    };
+    Name("StringOptions");
+    Bytes.push_back(static_cast<Byte>(vaSet));
+    for (const char* Element : {"soUnknown", "soShowStaticText", ""})
+        Name(Element);
+    Name("Options");
+    Bytes.push_back(static_cast<Byte>(vaSet));
+    for (const char* Element : {"voEditable", "voUnknown", ""})
+        Name(Element);
+    Bytes.push_back(static_cast<Byte>(vaNull));
+    TBytesStream Stream(Bytes);
+    Stream.SetPosition(0);
+    TLeanStringTree Tree(nullptr);
+    auto* Options = dynamic_cast<TCustomStringTreeOptions*>(Tree.TreeOptions());
+    ASSERT_NE(Options, nullptr);
+    TReader Reader(&Stream);
+    Reader.ReadProperties(&Tree);
+    EXPECT_EQ(Options->StringOptions(), TLTStringOptions{toShowStaticText});
+    EXPECT_TRUE(Options->MiscOptions().Contains(toEditable));
 }
 
 TEST(Published, OldOptionSetFillsTheFiveSetsOfToday) {

@@ -646,3 +646,39 @@ TEST(TreeScreen, AGrownTreeRepaintsWholeOnlyWithFullRepaintOnResize) {
 }
 
 } // namespace
+
+// A header held to a share of the tree's height leaves the rest of the tree to the rows: on a
+// shown tree when the share is set and when the tree is resized, and on a tree whose window
+// comes after the share was set.
+TEST(TreeScreen, AHeaderHeldToAShareOfTheTreeLeavesTheRestToTheRows) {
+    SCREEN_TEST();
+    auto Header = [](TScreenTree* Tree) {
+        return "header " + std::to_string(Tree->Header()->Height()) + ", client " +
+               std::to_string(Tree->ClientHeight());
+    };
+    auto ShowHeader = [](TScreenTree* Tree) {
+        TLTHeader* H = Tree->Header();
+        H->SetOptions(H->Options() + TLTHeaderOptions{hoVisible});
+        H->SetHeight(150);
+    };
+    {
+        TTreeScreen S(320, 200);
+        ShowHeader(S.Tree);
+        ASSERT_EQ(Header(S.Tree), "header 150, client 50");
+        S.Tree->Header()->FixedAreaConstraints()->SetMaxHeightPercent(50);
+        EXPECT_EQ(Header(S.Tree), "header 100, client 100");
+        S.Tree->SetHeight(120);
+        EXPECT_EQ(Header(S.Tree), "header 60, client 60");
+    }
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 360, 240);
+    auto* Tree = new TScreenTree(&Form);
+    Tree->SetParent(&Form);
+    Tree->SetBounds(0, 0, 320, 200);
+    Tree->SetBorderStyle(Controls::bsNone);
+    ShowHeader(Tree);
+    Tree->Header()->FixedAreaConstraints()->SetMaxHeightPercent(50);
+    ASSERT_FALSE(Tree->HandleAllocated());
+    Tree->HandleNeeded();
+    EXPECT_EQ(Header(Tree), "header 100, client 100");
+}

@@ -170,6 +170,8 @@ TEST(StringTreeText, MultiLineNodesWrapAndTakeTheirHeight) {
     };
     F.Tree->ReinitNode(nullptr, true);
     const int Line = ExtentIn(F.Tree->Font(), u"Tg").cy;
+    // Measured in the canvas's font, as the handler's canvas has it: the tree's.
+    F.Tree->Canvas()->Font()->Assign(F.Tree->Font());
     const int Height = F.Tree->ComputeNodeHeight(F.Tree->Canvas(), Multi, 0);
     EXPECT_GE(Height, 3 * Line);
     EXPECT_EQ(Height % Line, 0);
@@ -211,6 +213,31 @@ TEST(StringTreeText, AMultiLineHeightSpansOnlyWhereThePaintingSpans) {
     F.Tree->Header()->Columns()->Items(0)->SetBiDiMode(bdLeftToRight);
     F.Tree->Header()->Columns()->Items(1)->SetBiDiMode(bdRightToLeft);
     EXPECT_GE(F.Tree->ComputeNodeHeight(F.Tree->Canvas(), Node, 0), 2 * Line);
+}
+
+// For no column the text wraps at the client width, not the window's, and is measured in the
+// font of the canvas given, which keeps that font.
+TEST(StringTreeText, AHeightForNoColumnWrapsAtTheClientWidthInTheCanvasFont) {
+    SCREEN_TEST();
+    TTextFixture F;
+    F.Tree->SetBorderStyle(Controls::bsSingle);
+    const String Text = u"Blink the light of the board";
+    const int TextWidth = ExtentIn(F.Tree->Font(), Text).cx;
+    F.Tree->SetWidth(TextWidth + 1);
+    ASSERT_LT(F.Tree->ClientWidth(), TextWidth);
+    PLeanNode Node = F.Add(nullptr, {Text});
+    F.Table.Bind(*F.Tree);
+    TBitmap Measure(1, 1);
+    TCanvas* Canvas = Measure.Canvas();
+    Canvas->Font()->Assign(F.Tree->Font());
+    const int Line = ExtentIn(F.Tree->Font(), u"Tg").cy;
+    EXPECT_EQ(F.Tree->ComputeNodeHeight(Canvas, Node, ColumnNone), 2 * Line);
+
+    Canvas->Font()->SetSize(20);
+    const int LargeLine = ExtentIn(Canvas->Font(), u"Tg").cy;
+    ASSERT_GT(LargeLine, Line);
+    EXPECT_EQ(F.Tree->ComputeNodeHeight(Canvas, Node, ColumnNone, u"Fade"), LargeLine);
+    EXPECT_EQ(Canvas->Font()->Size(), 20);
 }
 
 TEST(StringTreeText, ALargerFontWidensTheRangeTheRowsScrollOver) {

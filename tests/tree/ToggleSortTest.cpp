@@ -212,6 +212,103 @@ TEST(Toggle, FullExpandAndCollapseKeepHeightsWhateverTheirEventsChange) {
     }
 }
 
+// The events of a full expand or collapse see the ancestors' heights, the visible count and the
+// vertical range as the same toggles made one by one show them.
+TEST(Toggle, EventsOfAFullExpandOrCollapseSeeTheCountersOfSingleToggles) {
+    auto Run = [](bool Walk) {
+        TPlainTree Tree;
+        PLeanNode Parent = Tree.Add(nullptr, 1);
+        PLeanNode First = Tree.Add(Parent, 2);
+        Tree.Add(Parent, 3);
+        Tree.Add(Parent, 4);
+        Tree.Add(First, 5);
+        Tree.Add(First, 6);
+        std::vector<std::string> Seen;
+        auto Note = [&](TBaseLeanTree*, PLeanNode Node) {
+            Seen.push_back(
+                std::to_string(Tree.Key(Node)) + ": parent " + std::to_string(Parent->TotalHeight) +
+                ", root " + std::to_string(Tree.RootNode()->TotalHeight) + ", range " +
+                std::to_string(Tree.RangeY()) + ", visible " + std::to_string(Tree.VisibleCount()));
+        };
+        Tree.OnExpanded = Note;
+        Tree.OnCollapsed = Note;
+        if (Walk) {
+            Tree.FullExpand();
+            Tree.FullCollapse();
+        } else {
+            for (PLeanNode Node : {Parent, First, First, Parent})
+                Tree.ToggleNode(Node);
+        }
+        return Seen;
+    };
+    const std::vector<std::string> Single = Run(false);
+    ASSERT_EQ(Single.size(), 4u);
+    EXPECT_EQ(Single[1], "2: parent 108, root 126, range 108, visible 6");
+    EXPECT_EQ(Run(true), Single);
+}
+
+// On random trees, every event that a full expand or collapse raises finds every counter as a
+// recount over the links gives it, the vertical range included.
+TEST(Toggle, EveryEventOfAWalkFindsTheCountersWhole) {
+    for (unsigned Seed = 1; Seed <= 30; ++Seed) {
+        SCOPED_TRACE(Seed);
+        std::mt19937 Random(Seed);
+        TPlainTree Tree;
+        if (Seed % 2) Tree.SetPaint({toChildrenAbove});
+        if (Seed % 3 == 0) Tree.SetMisc({toVariableNodeHeight});
+        if (Seed % 5 == 0) Tree.SetAuto({toAutoFreeOnCollapse});
+        std::vector<std::string> Problems;
+        bool Checking = false;
+        auto Check = [&](const char* Event) {
+            if (!Checking) return;
+            if (std::string P = CheckTreeInvariants(Tree, false); !P.empty())
+                Problems.push_back(std::string(Event) + ": " + P);
+        };
+        Tree.OnInitNode = [&](TBaseLeanTree*, PLeanNode, PLeanNode, TLeanNodeInitStates& States) {
+            Check("OnInitNode");
+            if (Random() % 4 == 0) States.Include(ivsHasChildren);
+        };
+        Tree.OnInitChildren = [&](TBaseLeanTree*, PLeanNode, Cardinal& Count) {
+            Check("OnInitChildren");
+            Count = Random() % 3;
+        };
+        Tree.OnMeasureItem = [&](TBaseLeanTree*, TCanvas*, PLeanNode, int& Height) {
+            Check("OnMeasureItem");
+            Height = 6 + static_cast<int>(Random() % 20);
+        };
+        Tree.OnExpanding = [&](TBaseLeanTree*, PLeanNode, bool&) { Check("OnExpanding"); };
+        Tree.OnExpanded = [&](TBaseLeanTree*, PLeanNode) { Check("OnExpanded"); };
+        Tree.OnCollapsing = [&](TBaseLeanTree*, PLeanNode, bool&) { Check("OnCollapsing"); };
+        Tree.OnCollapsed = [&](TBaseLeanTree*, PLeanNode) { Check("OnCollapsed"); };
+        Tree.OnStateChange = [&](TBaseLeanTree*, TLeanTreeStates Enter, TLeanTreeStates) {
+            if (Enter.Contains(tsToggling)) Check("OnStateChange");
+        };
+        std::vector<PLeanNode> Nodes;
+        for (int I = 0; I < 200; ++I) {
+            PLeanNode Parent =
+                Nodes.empty() || Random() % 8 == 0
+                    ? nullptr
+                    : Nodes[Nodes.size() - 1 - Random() % std::min<std::size_t>(Nodes.size(), 5)];
+            PLeanNode Node = Tree.Add(Parent, I);
+            if (Random() % 15 == 0) Tree.SetNodeVisible(Node, false);
+            Nodes.push_back(Node);
+        }
+        Checking = true;
+        for (int Step = 0; Step < 8; ++Step) {
+            std::vector<PLeanNode> All;
+            for (PLeanNode Node : Tree.NoInitNodes())
+                All.push_back(Node);
+            PLeanNode Start = Random() % 3 == 0 ? nullptr : All[Random() % All.size()];
+            if (Step % 2 == 0)
+                Tree.FullExpand(Start);
+            else
+                Tree.FullCollapse(Start);
+            ASSERT_EQ(Problems, std::vector<std::string>{}) << "step " << Step;
+            EXPECT_INVARIANTS(Tree);
+        }
+    }
+}
+
 TEST(Toggle, ScrollIntoViewOpensTheParents) {
     TPlainTree Tree;
     auto Nodes = BuildTree(Tree, {"a", "a/b", "a/b/c"});

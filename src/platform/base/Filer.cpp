@@ -543,6 +543,9 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
         Int64 Mask = 0;
         for (String Name = ReadName(); !Name.empty(); Name = ReadName()) {
             const int V = GetEnumValue(Type->CompType, Name);
+            // As the text of a set reads (StringToSet): a property that passes over names
+            // outside its element type does so here too.
+            if (V < 0 && Prop->SkipUnknownElements && Type->CompType->Kind == tkEnumeration) continue;
             if (V < 0 || V >= 64) InvalidValue();
             Mask |= Int64(1) << V;
         }
