@@ -758,8 +758,9 @@ int TDataSet::MoveBy(int Distance) {
 
 bool TDataSet::NextWhere(TField* Field, const std::function<bool()>& Test) {
     CheckBrowseMode();
+    // A field whose text its OnGetText makes may read other fields there: read whole.
     const bool Quiet = FDisableCount > 0 && !BeforeScroll && !AfterScroll && FState == dsBrowse &&
-                       FPos >= 0 && Field->FDataSet == this &&
+                       FPos >= 0 && Field->FDataSet == this && !Field->OnGetText &&
                        std::all_of(FFields.FList.begin(), FFields.FList.end(),
                                    [](TField* F) { return F->FieldKind() == fkData; });
     if (Quiet) {

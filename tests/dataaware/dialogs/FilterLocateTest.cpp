@@ -264,6 +264,33 @@ TEST_P(DataDialogs, TheFoundRecordStandsInTheMiddleOfTheRowsShown) {
     }
 }
 
+// A field's text made from another field by its OnGetText: the scan reads whole records, so the
+// other field holds the record's own value, with or without a scroll handler.
+TEST_P(DataDialogs, LocateFindsATextThatItsFieldMakesFromAnother) {
+    TDataSet* DS = Data->DS;
+    DS->FieldByName(u"NAME")->OnGetText = [DS](TField* Sender, String& Text, bool) {
+        Text = DS->FieldByName(u"QTY")->AsString() + u":" + Sender->Value().AsString();
+    };
+    struct {
+        TdaLocateMatchType Match;
+        const char16_t* Value;
+        int Id;
+    } Cases[] = {
+        {mtPartialMatchAny, u"4:alpha", 8},
+        {mtPartialMatchStart, u"10:ärg", 2},
+        {mtExactMatch, u"7:", 5},
+    };
+    for (bool Scrolls : {false, true}) {
+        DS->AfterScroll = Scrolls ? TDataSetNotifyEvent([](TDataSet*) {}) : TDataSetNotifyEvent();
+        for (auto& C : Cases) {
+            SCOPED_TRACE(StringToUtf8(C.Value));
+            DS->First();
+            ASSERT_TRUE(daLocateFieldValue(true, DS, u"NAME", false, false, C.Match, C.Value)) << Scrolls;
+            EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), C.Id) << Scrolls;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, DataDialogs, testing::Values(dkMemoryTable, dkSQLiteTable, dkSQLiteQuery),
                          [](const auto& Info) { return DlgKindName(Info.param); });
 
