@@ -393,6 +393,50 @@ TEST(FilterSQL, WhereLinesGoWhereTheClausesSay) {
 
 // A value with an apostrophe: the rewritten SQL puts it in double quotes unless Patch[1] asks for
 // doubled apostrophes; the filter text doubles them either way. Every form keeps the same record.
+// A range goes into the SQL as record matching compares it, not with its bounds as typed: a text
+// range upper-cased, a float range widened by the epsilon on both sides, a date-time maximum
+// without a time taking in its whole day.
+TEST(FilterSQL, ARangeIsWrittenAsRecordMatchingComparesIt) {
+    TTempFolder Folder;
+    TComponent Owner(nullptr);
+    TPartsData Data(
+        dkSQLiteQuery, &Owner, Folder,
+        "CREATE TABLE stock (ID INTEGER NOT NULL UNIQUE, NAME VARCHAR(4), PRICE REAL, SEEN DATETIME);"
+        "INSERT INTO stock VALUES (1, 'b', 1.5, julianday('2024-03-01 18:00') - 2415018.5);"
+        "INSERT INTO stock VALUES (2, 'Cz', 3.00005, julianday('2024-03-02') - 2415018.5);",
+        "stock");
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Data.DS);
+    auto* F = new TdaFilterDialog(&Owner);
+    F->SetDataSource(Source);
+    F->SetFilterMethod(fdByQueryModify);
+    F->FieldsFetchMethod = fmUseTFields;
+    F->Patch = Variant(TVariantArray{false, false, true, false, false}); // columns without their table
+    F->InitFields();
+    struct {
+        TCriterion Criterion;
+        std::string Where;
+        std::vector<int> Ids;
+    } Cases[] = {
+        {{u"NAME", fdMatchRange, u"B|c"},
+         "   Upper(NAME) >= 'B'\r\n and\r\n   Upper(NAME) <= 'CZZZ'\r\n",
+         {1, 2}},
+        {{u"PRICE", fdMatchRange, u"1.5|3"}, "   PRICE >= 1.4999\r\n and\r\n   PRICE <= 3.0001\r\n", {1, 2}},
+        {{u"SEEN", fdMatchRange, u"|1.3.2024"}, "   SEEN < '45353'\r\n", {1}},
+    };
+    for (auto& C : Cases) {
+        SCOPED_TRACE(C.Where);
+        TStringList Where;
+        SetCriteria(F, {C.Criterion});
+        ASSERT_TRUE(F->BuildWhereLines(&Where));
+        EXPECT_EQ(StringToUtf8(Where.Text()), C.Where);
+        F->ApplyFilter();
+        EXPECT_EQ(Data.Ids(), C.Ids);
+        F->ClearFilter();
+        Data.DS->Open();
+    }
+}
+
 TEST(FilterSQL, AnApostropheIsQuotedAsPatchOneSays) {
     struct TCase {
         TDlgDataSetKind Kind;
