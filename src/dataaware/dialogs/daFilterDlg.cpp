@@ -1587,7 +1587,12 @@ void TdaDummyForm::OnFilterEvent(TDataSet* ADataSet, bool& Accept) {
         TdaFieldInfo* C = D->Criterion(I);
         if (C->FieldName.empty()) C->FieldName = C->DisplayLabel;
         Accept = CheckFilterField(I);
-        if (C->NonMatching && C->MatchType != fdMatchRange) Accept = !Accept;
+        // A criterion that compares nothing (a keyword, no match) keeps every record, also with an
+        // Or word or "not", as the filter text and the SQL write nothing for it.
+        if (C->MatchType == fdMatchKeyword || C->MatchType == fdMatchNone)
+            Accept = true;
+        else if (C->NonMatching && C->MatchType != fdMatchRange)
+            Accept = !Accept;
     }
 }
 

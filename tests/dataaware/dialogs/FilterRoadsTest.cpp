@@ -499,8 +499,8 @@ TRoadCriterion RandomCriterion(std::mt19937& Rng) {
         {u"H", {u"06:00:00", u"12:00", u"6:", u"18", u"0:00:00", u"12:00:00"}},
     };
     const TField& F = Fields[Rng() % std::size(Fields)];
-    static const TdaFilterMatchType Kinds[] = {fdMatchStart, fdMatchAny, fdMatchEnd, fdMatchExact,
-                                               fdMatchRange};
+    static const TdaFilterMatchType Kinds[] = {fdMatchStart, fdMatchAny,     fdMatchEnd, fdMatchExact,
+                                               fdMatchRange, fdMatchKeyword, fdMatchNone};
     TRoadCriterion C{F.Name, Kinds[Rng() % std::size(Kinds)]};
     C.Case = Rng() % 4 == 0;
     if (C.Match == fdMatchRange) {
