@@ -375,7 +375,7 @@ bool TdaFilterDlg::ValidFor(TFieldType T, const String& Text, bool Words) const 
         DlgComponent->SplitWords(Text, Pieces, Op);
     else
         Pieces.push_back(Text);
-    // The pieces of a value are words; a bound is one piece, as the component checks it.
+    // Each word of a value, or the one bound, as the component checks them.
     for (const String& P : Pieces)
         if (!SameText(Trim(P), DlgComponent->FieldOperators()->NullChar()) &&
             !daFilterWordFitsType(T, P, !Words))
