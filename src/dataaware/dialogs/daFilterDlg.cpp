@@ -174,10 +174,20 @@ String SqlDateTimeText(const String& X, TFieldType T) {
 String ShownText(const String& Col, TFieldType T, bool Sql) {
     if (!Sql || daFilterIsStringType(T) || daFilterIsMemoType(T)) return Col; // the filter reader shows it so
     if (daFilterIsDateType(T)) return SqlDateTimeText(Col, T);
+    // A Boolean shows its own texts, not the 1 or 0 it is stored as.
+    if (T == ftBoolean)
+        return u"(case when " + Col + u" is NULL then NULL when " + Col +
+               u" <> 0 then 'True' else 'False' end)";
     // printf reads a null as 0: a null value shows no text.
     if (IsFloatType(T))
         return u"(case when " + Col + u" is NULL then NULL else printf('%.15g', " + Col + u") end)";
     return u"cast(" + Col + u" as text)";
+}
+
+// A typed date-time as a field of type T compares it: a date field drops the time, as the filter
+// text and the SQL write a date.
+double DayOfDateField(TFieldType T, TDateTime X) {
+    return T == ftDate ? std::floor(double(X)) : double(X);
 }
 
 // Whether a text range's bounds take in the empty text, and so a null value: only a maximum.
@@ -193,6 +203,17 @@ bool IsWholeDayMaximum(const String& Text) {
 }
 
 } // namespace
+
+bool daFilterWordFitsType(TFieldType T, const String& Word, bool Bound) {
+    const String S = Trim(Word);
+    if (S.empty()) return true;
+    if (T == ftBoolean) return Bound || daSameText(S, u"true") || daSameText(S, u"false");
+    if (daFilterIsDateType(T)) {
+        TDateTime DT;
+        return ParseDateTimeText(S, T, DT);
+    }
+    return !daFilterIsNumericType(T) || daIsValidTextForType(T, S);
+}
 
 // ---- Persistent parts ---------------------------------------------------------------------------
 
@@ -816,8 +837,8 @@ String TdaFilterDialog::ValueCondition(TdaFieldInfo* C, TFieldType T, const Stri
                     // The number's value, as the filter reader and the SQL both read it.
                     Int64 I;
                     double D;
-                    if (T == ftBoolean)
-                        W = daSameText(W, u"true") ? u"1" : daSameText(W, u"false") ? u"0" : W;
+                    if (T == ftBoolean) // "True" or "False": the value check lets no other word by
+                        W = daSameText(W, u"true") ? u"1" : u"0";
                     else if (IsFloatType(T) && TryStrToFloat(W, D))
                         W = PointNumber(D);
                     else if (TryStrToInt64(W, I))
@@ -886,7 +907,7 @@ bool TdaFilterDialog::RangeBounds(TdaFieldInfo* C, TFieldType T, int Size, const
         if (!Min.empty() && TryStrToFloat(Min, V)) Min = PointNumber(V - E);
         if (!Max.empty() && TryStrToFloat(Max, V)) Max = PointNumber(V + E);
         Quoted = false;
-    } else if (daFilterIsNumericType(T)) {
+    } else if (daFilterIsNumericType(T) && T != ftBoolean) {
         Int64 V;
         if (!Min.empty() && TryStrToInt64(Min, V)) Min = IntToStr(V);
         if (!Max.empty() && TryStrToInt64(Max, V)) Max = IntToStr(V);
@@ -1206,8 +1227,11 @@ bool TdaFilterDialog::BuildFilterText(TStrings* Lines) {
                        TMsgDlgButtons{mbOK}, 0);
             return false;
         }
-        if (F->IsBlob() || F->Lookup() || F->Calculated()) continue;
         const TFieldType T = F->DataType();
+        // A memo's text is compared as the record matching and the SQL compare it; raw bytes,
+        // looked-up and calculated values have no place in the filter text.
+        const bool MemoText = T == ftMemo || T == ftFmtMemo || T == ftWideMemo || T == ftOraClob;
+        if ((F->IsBlob() && !MemoText) || F->Lookup() || F->Calculated()) continue;
         String Col = O->UseBracketsAroundFields ? u"[" + F->FieldName() + u"]" : F->FieldName();
         String Cond;
         const bool Value = C->MatchType == fdMatchStart || C->MatchType == fdMatchAny ||
@@ -1386,18 +1410,10 @@ namespace {
 // in Bad.
 bool ValuesFitType(TdaFilterDialog* D, TdaFieldInfo* C, TFieldType T, String& Bad) {
     // Starts, contains and ends with compare the text a field shows: any text is a value there.
-    const bool Typed = (daFilterIsNumericType(T) || daFilterIsDateType(T)) &&
-                       (C->MatchType == fdMatchExact || C->MatchType == fdMatchRange);
+    const bool Typed = C->MatchType == fdMatchExact || C->MatchType == fdMatchRange;
     auto Fits = [&](const String& W) {
-        if (daFilterHasControlChars(W)) return false;
-        const String S = Trim(W);
-        if (S.empty() || !Typed) return true;
-        if (T == ftBoolean) return daSameText(S, u"true") || daSameText(S, u"false") || daIsValidInteger(S);
-        if (daFilterIsDateType(T)) {
-            TDateTime DT;
-            return ParseDateTimeText(S, T, DT);
-        }
-        return daIsValidTextForType(T, S);
+        return !daFilterHasControlChars(W) &&
+               (!Typed || daFilterWordFitsType(T, W, C->MatchType == fdMatchRange));
     };
     if (C->MatchType == fdMatchRange) {
         for (const String& B : {C->MinValue, C->MaxValue})
@@ -1571,7 +1587,12 @@ void TdaDummyForm::OnFilterEvent(TDataSet* ADataSet, bool& Accept) {
         TdaFieldInfo* C = D->Criterion(I);
         if (C->FieldName.empty()) C->FieldName = C->DisplayLabel;
         Accept = CheckFilterField(I);
-        if (C->NonMatching && C->MatchType != fdMatchRange) Accept = !Accept;
+        // A criterion that compares nothing (a keyword, no match) keeps every record, also with an
+        // Or word or "not", as the filter text and the SQL write nothing for it.
+        if (C->MatchType == fdMatchKeyword || C->MatchType == fdMatchNone)
+            Accept = true;
+        else if (C->NonMatching && C->MatchType != fdMatchRange)
+            Accept = !Accept;
     }
 }
 
@@ -1647,6 +1668,10 @@ bool TdaDummyForm::CheckFilterField(int Index) {
     if (C->MatchType == fdMatchRange) {
         const String Min = Trim(C->MinValue), Max = Trim(C->MaxValue);
         if (Min.empty() && Max.empty()) return true; // no bound: every value, none included
+        // Only texts, numbers and dates have ranges: any other field (a Boolean, a memo) keeps
+        // every record, null ones too.
+        if (!daFilterIsStringType(T) && !IsWholeType(T) && !IsFloatType(T) && !daFilterIsDateType(T))
+            return true;
         // A null text is the empty text; a null number or date lies in no bounded range.
         if (F->IsNull() && !daFilterIsStringType(T)) return false;
         if (daFilterIsStringType(T)) {
@@ -1660,7 +1685,7 @@ bool TdaDummyForm::CheckFilterField(int Index) {
             if (!Max.empty() && CompareStr(Folded, Hi) > 0) return false;
             return true;
         }
-        if (IsWholeType(T) || T == ftBoolean) {
+        if (IsWholeType(T)) {
             const Int64 V = F->AsLargeInt();
             if (!Min.empty() && V < StrToInt64(Min)) return false;
             if (!Max.empty() && V > StrToInt64(Max)) return false;
@@ -1675,8 +1700,9 @@ bool TdaDummyForm::CheckFilterField(int Index) {
         if (daFilterIsDateType(T)) {
             const double V = F->AsDateTime();
             TDateTime Lo, Hi;
-            if (!Min.empty() && ParseDateTimeText(Min, T, Lo) && V < double(Lo)) return false;
+            if (!Min.empty() && ParseDateTimeText(Min, T, Lo) && V < DayOfDateField(T, Lo)) return false;
             if (!Max.empty() && ParseDateTimeText(Max, T, Hi)) {
+                Hi = DayOfDateField(T, Hi);
                 if ((T == ftDateTime || T == ftTimeStamp) && IsWholeDayMaximum(Max)) {
                     if (V >= std::floor(double(Hi)) + 1) return false;
                 } else if (V > double(Hi))
@@ -1717,9 +1743,9 @@ bool TdaDummyForm::CheckFilterField(int Index) {
                     M = TryStrToFloat(Want, X) && X == F->AsFloat();
                 } else if (daFilterIsDateType(T)) {
                     TDateTime X;
-                    M = ParseDateTimeText(Want, T, X) && double(X) == double(F->AsDateTime());
-                } else if (T == ftBoolean)
-                    M = (daSameText(Want, u"TRUE") || Want == u"1") == F->AsBoolean();
+                    M = ParseDateTimeText(Want, T, X) && DayOfDateField(T, X) == double(F->AsDateTime());
+                } else if (T == ftBoolean) // "True" or "False", as the value check leaves it
+                    M = daSameText(Want, u"TRUE") == F->AsBoolean();
                 else
                     M = false;
             }

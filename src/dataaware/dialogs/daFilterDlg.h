@@ -329,3 +329,8 @@ bool daFilterIsStringType(TFieldType T);  // string, fixed-char, wide string
 bool daFilterIsMemoType(TFieldType T);    // blob, memo and their kinds
 // A value or bound holding control characters (NUL among them): no filter takes it.
 bool daFilterHasControlChars(const String& S);
+// Whether a word (trimmed) may stand as a value of a field of type T: numbers and dates must
+// read as one; a Boolean takes its own texts, "True" and "False" in any case, and no number,
+// which the roads would read three ways. Bounds of a range are checked only where the range
+// compares (a Boolean's range keeps every record, whatever its bounds).
+bool daFilterWordFitsType(TFieldType T, const String& Word, bool Bound);

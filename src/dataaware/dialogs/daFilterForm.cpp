@@ -375,18 +375,11 @@ bool TdaFilterDlg::ValidFor(TFieldType T, const String& Text, bool Words) const 
         DlgComponent->SplitWords(Text, Pieces, Op);
     else
         Pieces.push_back(Text);
-    for (const String& P : Pieces) {
-        const String S = Trim(P);
-        if (S.empty() || SameText(S, DlgComponent->FieldOperators()->NullChar())) continue;
-        if (daFilterIsDateType(T)) {
-            TDateTime D;
-            if (!(TryStrToDateTime(S, D) || TryStrToDate(S, D) || (T == ftTime && TryStrToTime(S, D))))
-                return false;
-        } else if (T == ftBoolean) {
-            if (!daSameText(S, u"true") && !daSameText(S, u"false") && !daIsValidInteger(S)) return false;
-        } else if (!daIsValidTextForType(T, S))
+    // Each word of a value, or the one bound, as the component checks them.
+    for (const String& P : Pieces)
+        if (!SameText(Trim(P), DlgComponent->FieldOperators()->NullChar()) &&
+            !daFilterWordFitsType(T, P, !Words))
             return false;
-    }
     return true;
 }
 

@@ -430,8 +430,9 @@ public:
     // Goes on from the current record, as Next does a record at a time, to the first later one
     // for which Test answers true, and answers true; answers false at the end (Eof). Test reads
     // Field of the record in question and nothing else: where the records passed over would show
-    // nothing else (controls disabled, no scroll events, data fields only), the store may read
-    // just Field's value of each, and the other fields then read as null inside Test.
+    // nothing else (controls disabled, no scroll events, data fields only, and no OnGetText of
+    // Field, which may read other fields), the store may read just Field's value of each, and
+    // the other fields then read as null inside Test.
     bool NextWhere(TField* Field, const std::function<bool()>& Test);
     bool Bof() const { return FBof; }
     bool Eof() const { return FEof; }

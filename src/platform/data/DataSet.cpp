@@ -512,6 +512,10 @@ bool TDataSet::MatchesFilter(const TBuffer& B) {
                         TryStrToDate(T, D))
                         R = double(D);
                 }
+                // A Boolean against a number is 1 or 0, as SQL stores it: "[ACTIVE]=1" keeps the
+                // True records here as in a query.
+                if (L.VarType() == varBoolean && (R.VarType() == varInt64 || R.VarType() == varDouble))
+                    L = Int64(L.AsBoolean() ? 1 : 0);
                 if (L.IsClear() || R.IsClear()) {
                     bool Same = L.IsClear() && R.IsClear();
                     return N.Op == u"=" ? Same : N.Op == u"<>" ? !Same : false;
@@ -758,8 +762,9 @@ int TDataSet::MoveBy(int Distance) {
 
 bool TDataSet::NextWhere(TField* Field, const std::function<bool()>& Test) {
     CheckBrowseMode();
+    // A field whose text its OnGetText makes may read other fields there: read whole.
     const bool Quiet = FDisableCount > 0 && !BeforeScroll && !AfterScroll && FState == dsBrowse &&
-                       FPos >= 0 && Field->FDataSet == this &&
+                       FPos >= 0 && Field->FDataSet == this && !Field->OnGetText &&
                        std::all_of(FFields.FList.begin(), FFields.FList.end(),
                                    [](TField* F) { return F->FieldKind() == fkData; });
     if (Quiet) {

@@ -58,17 +58,22 @@ struct TPartsData {
     std::string File;
     TDataSet* DS = nullptr;
 
-    TPartsData(TDlgDataSetKind Kind, TComponent* Owner, const TTempFolder& Folder, bool OddRows = false) {
-        File = Folder.Sys("parts.sqlite");
-        const TChildRun Run =
-            RunProgram({"sqlite3", File, std::string(PartsSql()) + (OddRows ? OddPartsSql() : "")});
+    TPartsData(TDlgDataSetKind Kind, TComponent* Owner, const TTempFolder& Folder, bool OddRows = false)
+        : TPartsData(Kind, Owner, Folder, std::string(PartsSql()) + (OddRows ? OddPartsSql() : ""), "parts") {
+    }
+
+    // Any table with an ID column, made by Sql.
+    TPartsData(TDlgDataSetKind Kind, TComponent* Owner, const TTempFolder& Folder, const std::string& Sql,
+               const std::string& Table) {
+        File = Folder.Sys(Table + ".sqlite");
+        const TChildRun Run = RunProgram({"sqlite3", File, Sql});
         if (!Run.Succeeded) throw std::runtime_error("sqlite3: " + Run.Output);
         auto* Lite = new TSQLiteDataSet(Owner);
         Lite->SetDatabaseName(Utf8ToString(File));
         if (Kind == dkSQLiteQuery)
-            Lite->SetSQL(u"SELECT * FROM parts");
+            Lite->SetSQL(u"SELECT * FROM " + Utf8ToString(Table));
         else
-            Lite->SetTableName(u"parts");
+            Lite->SetTableName(Utf8ToString(Table));
         Lite->Open();
         if (Kind != dkMemoryTable) {
             DS = Lite;

@@ -264,6 +264,33 @@ TEST_P(DataDialogs, TheFoundRecordStandsInTheMiddleOfTheRowsShown) {
     }
 }
 
+// A field's text made from another field by its OnGetText: the scan reads whole records, so the
+// other field holds the record's own value, with or without a scroll handler.
+TEST_P(DataDialogs, LocateFindsATextThatItsFieldMakesFromAnother) {
+    TDataSet* DS = Data->DS;
+    DS->FieldByName(u"NAME")->OnGetText = [DS](TField* Sender, String& Text, bool) {
+        Text = DS->FieldByName(u"QTY")->AsString() + u":" + Sender->Value().AsString();
+    };
+    struct {
+        TdaLocateMatchType Match;
+        const char16_t* Value;
+        int Id;
+    } Cases[] = {
+        {mtPartialMatchAny, u"4:alpha", 8},
+        {mtPartialMatchStart, u"10:ärg", 2},
+        {mtExactMatch, u"7:", 5},
+    };
+    for (bool Scrolls : {false, true}) {
+        DS->AfterScroll = Scrolls ? TDataSetNotifyEvent([](TDataSet*) {}) : TDataSetNotifyEvent();
+        for (auto& C : Cases) {
+            SCOPED_TRACE(StringToUtf8(C.Value));
+            DS->First();
+            ASSERT_TRUE(daLocateFieldValue(true, DS, u"NAME", false, false, C.Match, C.Value)) << Scrolls;
+            EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), C.Id) << Scrolls;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, DataDialogs, testing::Values(dkMemoryTable, dkSQLiteTable, dkSQLiteQuery),
                          [](const auto& Info) { return DlgKindName(Info.param); });
 
@@ -366,6 +393,50 @@ TEST(FilterSQL, WhereLinesGoWhereTheClausesSay) {
 
 // A value with an apostrophe: the rewritten SQL puts it in double quotes unless Patch[1] asks for
 // doubled apostrophes; the filter text doubles them either way. Every form keeps the same record.
+// A range goes into the SQL as record matching compares it, not with its bounds as typed: a text
+// range upper-cased, a float range widened by the epsilon on both sides, a date-time maximum
+// without a time taking in its whole day.
+TEST(FilterSQL, ARangeIsWrittenAsRecordMatchingComparesIt) {
+    TTempFolder Folder;
+    TComponent Owner(nullptr);
+    TPartsData Data(
+        dkSQLiteQuery, &Owner, Folder,
+        "CREATE TABLE stock (ID INTEGER NOT NULL UNIQUE, NAME VARCHAR(4), PRICE REAL, SEEN DATETIME);"
+        "INSERT INTO stock VALUES (1, 'b', 1.5, julianday('2024-03-01 18:00') - 2415018.5);"
+        "INSERT INTO stock VALUES (2, 'Cz', 3.00005, julianday('2024-03-02') - 2415018.5);",
+        "stock");
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Data.DS);
+    auto* F = new TdaFilterDialog(&Owner);
+    F->SetDataSource(Source);
+    F->SetFilterMethod(fdByQueryModify);
+    F->FieldsFetchMethod = fmUseTFields;
+    F->Patch = Variant(TVariantArray{false, false, true, false, false}); // columns without their table
+    F->InitFields();
+    struct {
+        TCriterion Criterion;
+        std::string Where;
+        std::vector<int> Ids;
+    } Cases[] = {
+        {{u"NAME", fdMatchRange, u"B|c"},
+         "   Upper(NAME) >= 'B'\r\n and\r\n   Upper(NAME) <= 'CZZZ'\r\n",
+         {1, 2}},
+        {{u"PRICE", fdMatchRange, u"1.5|3"}, "   PRICE >= 1.4999\r\n and\r\n   PRICE <= 3.0001\r\n", {1, 2}},
+        {{u"SEEN", fdMatchRange, u"|1.3.2024"}, "   SEEN < '45353'\r\n", {1}},
+    };
+    for (auto& C : Cases) {
+        SCOPED_TRACE(C.Where);
+        TStringList Where;
+        SetCriteria(F, {C.Criterion});
+        ASSERT_TRUE(F->BuildWhereLines(&Where));
+        EXPECT_EQ(StringToUtf8(Where.Text()), C.Where);
+        F->ApplyFilter();
+        EXPECT_EQ(Data.Ids(), C.Ids);
+        F->ClearFilter();
+        Data.DS->Open();
+    }
+}
+
 TEST(FilterSQL, AnApostropheIsQuotedAsPatchOneSays) {
     struct TCase {
         TDlgDataSetKind Kind;

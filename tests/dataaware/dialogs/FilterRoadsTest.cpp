@@ -8,6 +8,8 @@
 
 #include "dataaware/dialogs/daFilterDlg.h"
 
+#include <random>
+
 namespace {
 
 struct TRoad {
@@ -243,6 +245,69 @@ TEST(FilterRoads, EveryRoadKeepsTheRecordsSqlite3Answers) {
     }
 }
 
+// A Boolean, a memo and a date on every road: one answer each. Records: 1 True "alpha" 1.3.2024,
+// 2 False null 1.3.2024, 3 null "beta" 2.3.2024, 4 True null null.
+TEST(FilterRoads, BooleansMemosAndDatesGiveOneAnswerOnEveryRoad) {
+    const std::string Sql =
+        "CREATE TABLE flags (ID INTEGER NOT NULL UNIQUE, ACTIVE BOOLEAN, NOTE TEXT, DAY DATE);"
+        "INSERT INTO flags VALUES (1, 1, 'alpha', julianday('2024-03-01') - 2415018.5);"
+        "INSERT INTO flags VALUES (2, 0, NULL, julianday('2024-03-01') - 2415018.5);"
+        "INSERT INTO flags VALUES (3, NULL, 'beta', julianday('2024-03-02') - 2415018.5);"
+        "INSERT INTO flags VALUES (4, 1, NULL, NULL);";
+    const std::vector<int> All{1, 2, 3, 4};
+    struct TCase {
+        const char* Name;
+        TRoadCriterion Criterion;
+        std::vector<int> Ids;
+        bool Refused = false; // the value check names the value and nothing is applied
+    };
+    const TCase Cases[] = {
+        {"true", {u"ACTIVE", fdMatchExact, u"True"}, {1, 4}},
+        {"false in small letters", {u"ACTIVE", fdMatchExact, u"false"}, {2}},
+        {"not true", {u"ACTIVE", fdMatchExact, u"TRUE", {}, {}, false, true}, {2, 3}},
+        {"starts with t", {u"ACTIVE", fdMatchStart, u"t"}, {1, 4}},
+        {"contains als", {u"ACTIVE", fdMatchAny, u"als"}, {2}},
+        {"ends with e", {u"ACTIVE", fdMatchEnd, u"e"}, {1, 2, 4}},
+        {"starts with T, case-sensitive", {u"ACTIVE", fdMatchStart, u"t", {}, {}, true}, {}},
+        {"a number word -1", {u"ACTIVE", fdMatchExact, u"-1"}, All, true},
+        {"a number word 1", {u"ACTIVE", fdMatchExact, u"1"}, All, true},
+        {"a Boolean range", {u"ACTIVE", fdMatchRange, {}, u"False", u"True"}, All},
+        {"a Boolean range of numbers", {u"ACTIVE", fdMatchRange, {}, u"0", u"1"}, All},
+        {"a memo range", {u"NOTE", fdMatchRange, {}, u"a", u"c"}, All},
+        {"a memo contains", {u"NOTE", fdMatchAny, u"ET"}, {3}},
+        {"a memo is empty", {u"NOTE", fdMatchExact, u"null"}, {2, 4}},
+        {"a day typed with a time", {u"DAY", fdMatchExact, u"1.3.2024 06:00:00"}, {1, 2}},
+        {"a day range from a time", {u"DAY", fdMatchRange, {}, u"1.3.2024 06:00:00", u"1.3.2024"}, {1, 2}},
+    };
+    for (const TRoad& Road : Roads) {
+        SCOPED_TRACE(Road.Name);
+        TTempFolder Folder;
+        TComponent Owner(nullptr);
+        TPartsData Flags(Road.Kind, &Owner, Folder, Sql, "flags");
+        auto* Source = new TDataSource(&Owner);
+        Source->SetDataSet(Flags.DS);
+        auto* F = new TdaFilterDialog(&Owner);
+        F->SetDataSource(Source);
+        F->SetFilterMethod(Road.Method);
+        F->FilterPropertyOptions()->DatasetFilterType = Road.FilterType;
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(C.Name);
+            Apply(F, {});
+            ASSERT_EQ(Flags.Ids(), All);
+            TQuestionScript Script;
+            Script.Answer(mrOk);
+            Apply(F, {C.Criterion});
+            if (C.Refused) {
+                ASSERT_EQ(Script.Asked().size(), 1u);
+                EXPECT_NE(StringToUtf8(Script.Asked()[0].Text).find("is not a valid value for the field"),
+                          std::string::npos);
+            } else
+                EXPECT_TRUE(Script.Asked().empty()) << StringToUtf8(Script.Asked().front().Text);
+            EXPECT_EQ(Flags.Ids(), C.Ids);
+        }
+    }
+}
+
 namespace {
 
 DECLARE_ENUM(TOwnFilterOption, Byte, ofEnabled, ofCaseInsensitive)
@@ -381,6 +446,136 @@ TEST(FilterRoads, ALibraryTableGetsTheIndexRangeOfTheFirstCriterionItsIndexServe
         if (!K.Calls.empty()) {
             ASSERT_FALSE(DS->Calls.empty());
             EXPECT_EQ(DS->Calls.front(), "FastCancelRange");
+        }
+    }
+}
+
+namespace {
+
+// A random table of every kind of field the filter compares, with nulls and empty texts.
+std::string RandomMixSql(std::mt19937& Rng, int Rows) {
+    auto Pick = [&](std::initializer_list<const char*> L) { return *(L.begin() + Rng() % L.size()); };
+    auto OrNull = [&](const std::string& V) { return Rng() % 5 == 0 ? std::string("NULL") : V; };
+    auto Day = [&](const char* Frac) {
+        return std::string("julianday('2024-03-0") + char('1' + Rng() % 3) + "') - 2415018.5" + Frac;
+    };
+    std::string Sql =
+        "CREATE TABLE mix (ID INTEGER NOT NULL UNIQUE, S VARCHAR(8), N INTEGER, L BIGINT, R REAL, "
+        "B BOOLEAN, M TEXT, W NTEXT, D DATE, T DATETIME, H TIME);";
+    for (int Id = 1; Id <= Rows; ++Id) {
+        Sql += "INSERT INTO mix VALUES (" + std::to_string(Id);
+        for (const std::string& V :
+             {OrNull(Pick({"'a'", "'ab'", "'Ab'", "'ba'", "''", "'a b'", "'x%'", "'är'", "'ÄR b'"})),
+              OrNull(Pick({"-2", "0", "1", "3", "10", "12"})),
+              OrNull(Pick({"5000000000", "-5000000000", "0", "7", "12"})),
+              OrNull(Pick({"0.5", "1.25", "2.0", "-1.5", "10.0", "2.00005"})), OrNull(Pick({"0", "1"})),
+              OrNull(Pick({"'alpha'", "'beta'", "'Alpha beta'", "''", "'a%b'"})),
+              OrNull(Pick({"'ähnlich'", "'wide'", "'Wide memo'", "''"})), OrNull(Day("")),
+              OrNull(Day(Pick({"", " + 0.25", " + 0.5"}))), OrNull(Pick({"0.25", "0.5", "0.75", "0"}))})
+            Sql += ", " + V;
+        Sql += ");";
+    }
+    return Sql;
+}
+
+// A random criterion on one of the table's fields, with words the records hold, parts of them,
+// the null word, an empty value, two words, and bounds on either side.
+TRoadCriterion RandomCriterion(std::mt19937& Rng) {
+    auto Pick = [&](const std::vector<const char16_t*>& L) { return String(L[Rng() % L.size()]); };
+    struct TField {
+        const char16_t* Name;
+        std::vector<const char16_t*> Words;
+    };
+    static const TField Fields[] = {
+        {u"S", {u"a", u"AB", u"b", u"ba", u"a b", u"x%", u"%", u"Ä", u"är", u"r b"}},
+        {u"N", {u"-2", u"0", u"1", u"3", u"10", u"12", u"2"}},
+        {u"L", {u"5000000000", u"-5000000000", u"50", u"0", u"7", u"12"}},
+        {u"R", {u"0.5", u"1.25", u"2", u"-1.5", u"10", u"2.00005", u"1", u"5", u"0", u"1e1", u"2.0"}},
+        {u"B", {u"True", u"false", u"TRUE", u"t", u"e", u"1"}},
+        {u"M", {u"alpha", u"BETA", u"a", u"ta", u"alpha beta", u"%", u"a%b"}},
+        {u"W", {u"ähnlich", u"ÄHN", u"wide", u"memo", u"e"}},
+        {u"D", {u"1.3.2024", u"2.3.2024", u"3.3.2024 06:00:00", u"1.3", u"2024", u"3."}},
+        {u"T", {u"1.3.2024", u"2.3.2024 06:00:00", u"3.3.2024 12:00:00", u"12:00", u"2.3.2024", u"06"}},
+        {u"H", {u"06:00:00", u"12:00", u"6:", u"18", u"0:00:00", u"12:00:00"}},
+    };
+    const TField& F = Fields[Rng() % std::size(Fields)];
+    static const TdaFilterMatchType Kinds[] = {fdMatchStart, fdMatchAny,     fdMatchEnd, fdMatchExact,
+                                               fdMatchRange, fdMatchKeyword, fdMatchNone};
+    TRoadCriterion C{F.Name, Kinds[Rng() % std::size(Kinds)]};
+    C.Case = Rng() % 4 == 0;
+    if (C.Match == fdMatchRange) {
+        if (Rng() % 3 != 0) C.Min = Pick(F.Words);
+        if (Rng() % 3 != 0) C.Max = Pick(F.Words);
+        return C;
+    }
+    C.NonMatching = Rng() % 3 == 0;
+    switch (Rng() % 8) {
+    case 0:
+        C.Value = u"null";
+        break;
+    case 1:
+        C.Value = u"";
+        break;
+    case 2:
+        C.Value = Pick(F.Words) + u" or " + Pick(F.Words);
+        break;
+    default:
+        C.Value = Pick(F.Words);
+    }
+    return C;
+}
+
+std::string Describe(const std::vector<TRoadCriterion>& Criteria) {
+    std::string R;
+    static const char* Kinds[] = {"start", "any", "exact", "end", "range", "keyword", "none"};
+    for (const TRoadCriterion& C : Criteria)
+        R += StringToUtf8(C.Field) + " " + (size_t(C.Match) < std::size(Kinds) ? Kinds[C.Match] : "?") +
+             (C.NonMatching ? " not" : "") + (C.Case ? " case" : "") + " [" + StringToUtf8(C.Value) + "] [" +
+             StringToUtf8(C.Min) + ".." + StringToUtf8(C.Max) + "]; ";
+    return R;
+}
+
+} // namespace
+
+// The roads against each other over random tables and criteria: every road keeps the records that
+// record matching in memory keeps, and refuses the values it refuses.
+TEST(FilterRoads, RandomTablesAndCriteriaGiveOneAnswerOnEveryRoad) {
+    int Failures = 0;
+    for (unsigned Seed = 1; Seed <= 3 && Failures < 8; ++Seed) {
+        std::mt19937 Rng(Seed);
+        const std::string Sql = RandomMixSql(Rng, 24);
+        std::vector<std::vector<TRoadCriterion>> Runs;
+        for (int I = 0; I < 100; ++I) {
+            Runs.push_back({RandomCriterion(Rng)});
+            if (Rng() % 4 == 0) Runs.back().push_back(RandomCriterion(Rng));
+        }
+        std::vector<std::vector<int>> Expected; // per run; {-1}: refused
+        for (const TRoad& Road : Roads) {
+            SCOPED_TRACE(Road.Name);
+            TTempFolder Folder;
+            TComponent Owner(nullptr);
+            TPartsData Mix(Road.Kind, &Owner, Folder, Sql, "mix");
+            auto* Source = new TDataSource(&Owner);
+            Source->SetDataSet(Mix.DS);
+            auto* F = new TdaFilterDialog(&Owner);
+            F->SetDataSource(Source);
+            F->SetFilterMethod(Road.Method);
+            F->FilterPropertyOptions()->DatasetFilterType = Road.FilterType;
+            for (size_t I = 0; I < Runs.size() && Failures < 8; ++I) {
+                Apply(F, {});
+                TQuestionScript Script;
+                Script.Answer(mrOk);
+                Apply(F, Runs[I]);
+                std::vector<int> Got = Script.Asked().empty() ? Mix.Ids() : std::vector<int>{-1};
+                if (&Road == &Roads[0])
+                    Expected.push_back(Got);
+                else if (Got != Expected[I]) {
+                    ++Failures;
+                    ADD_FAILURE() << "seed " << Seed << ": " << Describe(Runs[I]) << "\n  "
+                                  << testing::PrintToString(Got) << " where record matching in memory keeps "
+                                  << testing::PrintToString(Expected[I]);
+                }
+            }
         }
     }
 }

@@ -279,7 +279,8 @@ TEST(SQLiteDataSet, ReadingHoldsNoLockAnotherWriterWaitsFor) {
 
 // Going on to the next record whose field passes a test stops where Next, a record at a time,
 // stops (or fails where it fails, at a row another program deleted), over random changes of the
-// file, in the table's order, filtered, and in an order of its own.
+// file, in the table's order, filtered, and in an order of its own; also for a text that the
+// field's OnGetText makes from another field.
 TEST(SQLiteDataSet, NextWhereStopsWhereNextOneAtATimeStopsOverRandomChanges) {
     TComponent Owner(nullptr);
     std::vector<TConformanceRow> Start;
@@ -313,6 +314,12 @@ TEST(SQLiteDataSet, NextWhereStopsWhereNextOneAtATimeStopsOverRandomChanges) {
             Table->SetIndexFieldNames(u"NAME;ID");
         }
         Table->Open();
+        // Some rounds search a NAME text that its OnGetText makes from PRICE.
+        const bool Made = Round % 4 == 2;
+        if (Made)
+            Table->FieldByName(u"NAME")->OnGetText = [Table](TField* F, String& Text, bool) {
+                Text = F->Value().AsString() + u"|" + Table->FieldByName(u"PRICE")->AsString();
+            };
         std::vector<int> Ids;
         for (Table->First(); !Table->Eof(); Table->Next())
             Ids.push_back(Table->FieldByName(u"ID")->AsInteger());
@@ -331,8 +338,14 @@ TEST(SQLiteDataSet, NextWhereStopsWhereNextOneAtATimeStopsOverRandomChanges) {
             TField* Field = Table->FieldByName(Search % 2 ? u"PRICE" : u"NAME");
             const String Name = u"N" + IntToStr(int(Random() % 23));
             const double Price = double(Random() % 13);
+            // A made text is taken from a record, so that it is there to be found.
+            String Text = Name;
+            if (Made) {
+                Table->SetRecNo(int(Random() % Ids.size()) + 1);
+                Text = Table->FieldByName(u"NAME")->AsString();
+            }
             std::function<bool()> Test = [&] {
-                return Search % 2 ? Field->AsFloat() == Price : AnsiSameText(Field->AsString(), Name);
+                return Search % 2 ? Field->AsFloat() == Price : AnsiSameText(Field->AsString(), Text);
             };
             auto Run = [&](bool OneAtATime) {
                 bool Found = false;
