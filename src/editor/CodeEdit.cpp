@@ -711,11 +711,17 @@ void TCustomCodeEdit::SetSelLength(int Value) {
 
 // ---- Buffer and display positions -----------------------------------------------------------
 
-int TCustomCodeEdit::ColumnsAt(const String& S, int I, int W) const {
-    // Past the line's end a position is one column; a tab reaches the next tab stop.
-    if (I >= static_cast<int>(S.size())) return 1;
-    if (S[static_cast<size_t>(I)] == u'\t') return FTabWidth - W % FTabWidth;
-    return CharColumns(S[static_cast<size_t>(I)]);
+int TCustomCodeEdit::ColumnsAt(const String& S, int I, int& Expanded) const {
+    // Past the line's end a position is one column. A tab reaches the next tab stop of the line
+    // as the buffer expands it, counted in its characters, before wide glyphs widen the display:
+    // the columns the painting gives it.
+    if (I < static_cast<int>(S.size()) && S[static_cast<size_t>(I)] == u'\t') {
+        const int N = FTabWidth - Expanded % FTabWidth;
+        Expanded += N;
+        return N;
+    }
+    ++Expanded;
+    return I < static_cast<int>(S.size()) ? CharColumns(S[static_cast<size_t>(I)]) : 1;
 }
 
 TDisplayCoord TCustomCodeEdit::BufferToDisplayPos(const TBufferCoord& P) const {
@@ -723,8 +729,9 @@ TDisplayCoord TCustomCodeEdit::BufferToDisplayPos(const TBufferCoord& P) const {
     if (P.Line >= 1 && P.Line <= FLines->Count()) {
         const String& S = FLines->Strings(P.Line - 1);
         int W = 0;
+        int Expanded = 0;
         for (int I = 0; I < P.Char - 1; ++I)
-            W += ColumnsAt(S, I, W);
+            W += ColumnsAt(S, I, Expanded);
         Result.Column = W + 1;
     }
     // A line past the text takes its rows after the wrapped text's, as LineToRow counts them.
@@ -740,9 +747,10 @@ TBufferCoord TCustomCodeEdit::DisplayToBufferPos(const TDisplayCoord& P) const {
     if (Pos.Row < 1 || Pos.Row > FLines->Count()) return Result;
     const String& S = FLines->Strings(Pos.Row - 1);
     int W = 0;
+    int Expanded = 0;
     int I = 0;
     while (W < Pos.Column) {
-        W += ColumnsAt(S, I, W);
+        W += ColumnsAt(S, I, Expanded);
         ++I;
     }
     Result.Char = std::max(I, 1);

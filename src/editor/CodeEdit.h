@@ -667,9 +667,20 @@ private:
     // The columns the view scrolls over past the lines' ends: MaxScrollWidth, or the longest line
     // where that is longer, so that a long line stays reachable to its end.
     int ScrollWidth() const { return std::max(FMaxScrollWidth, FLines->LengthOfLongestLine()); }
-    // The display columns that position I (0-based) of line S takes when it starts at display
-    // column W + 1.
-    int ColumnsAt(const String& S, int I, int W) const;
+    // The display columns that position I (0-based) of line S takes; Expanded counts the
+    // characters of the tab-expanded line before it and moves past it.
+    int ColumnsAt(const String& S, int I, int& Expanded) const;
+    // One display row of a column block: its line and the characters First..Last - 1 that the
+    // block's display columns show (a tab or a wide glyph that the left edge cuts is in, one that
+    // the right edge cuts is out), and the display columns those characters take.
+    struct TColumnRow {
+        int Line;
+        int First;
+        int Last;
+        int Width;
+    };
+    // The rows of the column selection, and the block's width in display columns.
+    std::vector<TColumnRow> ColumnBlockRows(int& Width) const;
 
     TCodeEditStringList* FLines = nullptr;
     std::unique_ptr<TCodeEditStringList> FOrigLines;
@@ -778,6 +789,15 @@ private:
         THookedCommandEvent FEvent;
         void* FData;
     };
+    // Runs Change with the undo list locked and records, as one step after the selection and the
+    // caret it started from, the one stretch of text it changed among the lines First..Last and
+    // the lines it put among or after them: Undo and Redo give back exactly the text before and
+    // after it. A change made while another is being recorded, or while the list is locked, is
+    // only run.
+    void RecordChangedStretch(int First, int Last, const std::function<void()>& Change);
+    // Whether a command or a replacement of the selection goes through RecordChangedStretch: one
+    // over a column block, and the commands whose own records do not give back the exact text.
+    bool RecordsItsStretch(TCodeEditorCommand Command) const;
     // Inserts Value at the caret in Mode; the number of lines added.
     int InsertTextInMode(TCodeSelectionMode Mode, const String& Value, bool AddToUndoList);
     void DeleteSelectionInMode();
@@ -812,6 +832,9 @@ private:
     std::unique_ptr<TTimer> FScrollTimer;
     // How many items the redo of a line break recorded for the indentation it typed again.
     int FRedoTypedAfterLineBreak = 0;
+    // Set while RecordChangedStretch runs its change, and while a line break types its
+    // indentation: the commands run inside record no stretch of their own.
+    bool FRecordingStretch = false;
 
     // ---- Search and replace (CodeEditSearch.cpp), clipboard and drag and drop
     // (CodeEditClipboard.cpp) ----
@@ -862,6 +885,15 @@ private:
     // Records what a paste changed in the text Before (lines joined by line feeds), covering at
     // least From..To of it, as one deletion and one insertion.
     void RecordPastedChange(const String& Before, TBufferCoord From, TBufferCoord To);
+    // The lines First..Last joined by line feeds (no line holds a break: offsets and buffer
+    // coordinates convert one-to-one).
+    String JoinedLines(int First, int Last) const;
+    // Records the change from Before to After (lines joined by line feeds, line First the first
+    // of both) as the deletion of the stretch between their common start and end, in normal mode,
+    // and its insertion as Reason. The stretch starts at offset PrefixLimit of Before at the
+    // latest and ends at SuffixFloor at the earliest.
+    void RecordTextChange(const String& Before, const String& After, int First, size_t PrefixLimit,
+                          size_t SuffixFloor, TCodeChangeReason Reason);
 
     TCodeEditSearchCustom* FSearchEngine = nullptr;
     TBufferCoord FDragStartCaret{1, 1};

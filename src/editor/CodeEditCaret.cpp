@@ -322,25 +322,47 @@ String TCustomCodeEdit::SelText() const {
         }
         return Result;
     case smColumn: {
-        // A block of display columns over display rows (with word wrap, rows of lines).
-        const TDisplayCoord DB = BufferToDisplayPos(B);
-        const TDisplayCoord DE = BufferToDisplayPos(E);
-        const int Left = std::min(DB.Column, DE.Column);
-        const int Right = std::max(DB.Column, DE.Column);
-        const int Width = Right - Left;
-        for (int Row = DB.Row; Row <= DE.Row; ++Row) {
-            const TBufferCoord First = DisplayToBufferPos({Left, Row});
-            const TBufferCoord Last = DisplayToBufferPos({Right, Row});
-            String Piece = Copy(LineOf(First.Line), First.Char, Last.Char - First.Char);
-            if (!FOptions.Contains(eoTrimTrailingSpaces) && static_cast<int>(Piece.size()) < Width)
-                Piece.append(static_cast<size_t>(Width) - Piece.size(), u' ');
-            if (Row > DB.Row) Result += u"\r\n";
+        // A block of display columns over display rows (with word wrap, rows of lines); a short
+        // row is filled with blanks to the block's width.
+        int Width = 0;
+        const std::vector<TColumnRow> Rows = ColumnBlockRows(Width);
+        for (size_t I = 0; I < Rows.size(); ++I) {
+            const TColumnRow& R = Rows[I];
+            String Piece = Copy(LineOf(R.Line), R.First, R.Last - R.First);
+            if (!FOptions.Contains(eoTrimTrailingSpaces) && R.Width < Width)
+                Piece.append(static_cast<size_t>(Width - R.Width), u' ');
+            if (I > 0) Result += u"\r\n";
             Result += Piece;
         }
         return Result;
     }
     }
     return Result;
+}
+
+std::vector<TCustomCodeEdit::TColumnRow> TCustomCodeEdit::ColumnBlockRows(int& Width) const {
+    const TDisplayCoord DB = BufferToDisplayPos(BlockBegin());
+    const TDisplayCoord DE = BufferToDisplayPos(BlockEnd());
+    const int Left = std::min(DB.Column, DE.Column);
+    const int Right = std::max(DB.Column, DE.Column);
+    Width = Right - Left;
+    std::vector<TColumnRow> Rows;
+    Rows.reserve(static_cast<size_t>(std::max(DE.Row - DB.Row + 1, 0)));
+    const int Count = FLines->Count();
+    for (int Row = DB.Row; Row <= DE.Row; ++Row) {
+        const TBufferCoord First = DisplayToBufferPos({Left, Row});
+        const TBufferCoord Last = DisplayToBufferPos({Right, Row});
+        TColumnRow R{First.Line, First.Char, std::max(Last.Char, First.Char), 0};
+        // The columns of the characters there are: none past the line's end.
+        const int Length =
+            First.Line >= 1 && First.Line <= Count ? FLines->LineCharLength(First.Line - 1) : 0;
+        const int To = std::min(R.Last, Length + 1);
+        if (To > R.First)
+            R.Width = std::max(
+                BufferToDisplayPos({To, R.Line}).Column - BufferToDisplayPos({R.First, R.Line}).Column, 0);
+        Rows.push_back(R);
+    }
+    return Rows;
 }
 
 void TCustomCodeEdit::SelectAll() {

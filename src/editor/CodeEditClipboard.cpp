@@ -60,17 +60,7 @@ void TCustomCodeEdit::CutToClipboard() {
 
 namespace {
 
-// The buffer's text with its lines joined by single line feeds (no line holds a break): where a
-// paste changed it, offsets and buffer coordinates convert one-to-one.
-String JoinedLines(TStrings* Lines) {
-    String Text;
-    for (int I = 0; I < Lines->Count(); ++I) {
-        if (I > 0) Text += u'\n';
-        Text += Lines->Strings(I);
-    }
-    return Text;
-}
-
+// The offset of a buffer position in the text of the lines joined by line feeds.
 std::size_t OffsetOf(const String& Text, TBufferCoord At) {
     std::size_t Offset = 0;
     for (int Line = 1; Line < At.Line; ++Line) {
@@ -82,51 +72,13 @@ std::size_t OffsetOf(const String& Text, TBufferCoord At) {
     return std::min(Offset + static_cast<std::size_t>(std::max(At.Char - 1, 0)), LineEnd);
 }
 
-TBufferCoord CoordOf(const String& Text, std::size_t Offset) {
-    TBufferCoord At{1, 1};
-    for (std::size_t I = 0; I < Offset; ++I) {
-        if (Text[I] == u'\n') {
-            ++At.Line;
-            At.Char = 1;
-        } else {
-            ++At.Char;
-        }
-    }
-    return At;
-}
-
-String WithLineBreaks(const String& Joined) {
-    String Text;
-    Text.reserve(Joined.size());
-    for (Char C : Joined) {
-        if (C == u'\n') Text += u'\r';
-        Text += C;
-    }
-    return Text;
-}
-
 } // namespace
 
 void TCustomCodeEdit::RecordPastedChange(const String& Before, TBufferCoord From, TBufferCoord To) {
-    const String After = JoinedLines(FLines);
     // The changed stretch covers at least what the paste replaced, so that Undo selects it again.
     const std::size_t FromOffset = OffsetOf(Before, From);
-    const std::size_t ToOffset = std::max(OffsetOf(Before, To), FromOffset);
-    std::size_t Prefix = 0;
-    while (Prefix < FromOffset && Prefix < After.size() && Before[Prefix] == After[Prefix])
-        ++Prefix;
-    std::size_t Suffix = 0;
-    const std::size_t MaxSuffix = std::min(Before.size() - ToOffset, After.size() - Prefix);
-    while (Suffix < MaxSuffix && Before[Before.size() - 1 - Suffix] == After[After.size() - 1 - Suffix])
-        ++Suffix;
-    const TBufferCoord Start = CoordOf(Before, Prefix);
-    const String Removed = Before.substr(Prefix, Before.size() - Suffix - Prefix);
-    const String Added = After.substr(Prefix, After.size() - Suffix - Prefix);
-    if (!Removed.empty())
-        FUndoList->AddChange(crDelete, Start, CoordOf(Before, Before.size() - Suffix),
-                             WithLineBreaks(Removed), smNormal);
-    if (!Added.empty())
-        FUndoList->AddChange(crPaste, Start, CoordOf(After, After.size() - Suffix), String(), smNormal);
+    RecordTextChange(Before, JoinedLines(1, FLines->Count()), 1, FromOffset,
+                     std::max(OffsetOf(Before, To), FromOffset), crPaste);
 }
 
 void TCustomCodeEdit::PasteFromClipboard() {
@@ -152,7 +104,7 @@ void TCustomCodeEdit::PasteFromClipboard() {
         // Whatever a mode inserts, pads or appends, the step records the one stretch of text that
         // changed, as it was and as it is: Undo gives back exactly the text before the paste and
         // Redo exactly the text after it.
-        const String Before = JoinedLines(FLines);
+        const String Before = JoinedLines(1, FLines->Count());
         // The changed stretch may start before the caret or run past the selection (a line block
         // goes in at column 1, a column block shifts the rest of each row): Undo ends with the
         // selection, in its mode, and the caret as they were, not with that stretch selected.

@@ -34,6 +34,14 @@ void TCustomCodeEdit::ExecuteCommand(TCodeEditorCommand Command, Char AChar, voi
                          (Command >= ecUndo && Command <= ecPaste && Command != ecCopy) ||
                          (Command >= ecBlockIndent && Command <= ecToggleCaseBlock);
     if (Editing && ReadOnly()) return;
+    if (Editing && !FRecordingStretch && RecordsItsStretch(Command)) {
+        RecordChangedStretch(std::min(BlockBegin().Line, FCaretY) - 1, std::max(BlockEnd().Line, FCaretY) + 1,
+                             [this, Command, AChar, Data] { ExecuteCommand(Command, AChar, Data); });
+        // A line break ends the typing group, as the command's own does.
+        if ((Command == ecLineBreak || Command == ecInsertLine) && FOptions.Contains(eoGroupUndo))
+            FUndoList->AddGroupBreak();
+        return;
+    }
     if ((Command >= ecLeft && Command <= ecGotoXY) || (Command >= ecSelLeft && Command <= ecSelGotoXY)) {
         switch (Move) {
         case ecLeft:
@@ -538,9 +546,15 @@ void TCustomCodeEdit::InsertLineBreak(bool MoveCaret) {
     FOptions.Include(eoScrollPastEol);
     SetCaretXY(NewCaret);
     if (!WasPastEol) FOptions.Exclude(eoScrollPastEol);
-    // The indentation is typed again, with every rule of typing and Tab.
-    for (Char C : Replay)
-        CommandProcessor(C == u'\t' ? ecTab : ecChar, C == u'\t' ? Char(0) : C, nullptr);
+    // The indentation is typed again, with every rule of typing and Tab, and recorded as typed:
+    // a redone break types it again the same way.
+    {
+        const bool Was = FRecordingStretch;
+        FRecordingStretch = true;
+        TScopeExit Restore([this, Was] { FRecordingStretch = Was; });
+        for (Char C : Replay)
+            CommandProcessor(C == u'\t' ? ecTab : ecChar, C == u'\t' ? Char(0) : C, nullptr);
+    }
     NotifyLinesInserted(FCaretY - (AtColumnOne ? 1 : 0), 1);
     SetCaretXY(CaretXY());
     FLastCaretX = DisplayX();

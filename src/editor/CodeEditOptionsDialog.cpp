@@ -232,11 +232,11 @@ TfmEditorOptionsDialog::TfmEditorOptionsDialog(TComponent* AOwner)
         Page(Keystrokes, u"Keystrokes");
         btnOk = MakeControl<TButton>(this, this, u"btnOk", 256, 410, 75, 25);
         btnOk->SetCaption(u"&OK");
-        btnOk->SetDefault(true);
+        // Neither button takes Enter or Escape for itself: Enter released in the command combo
+        // presses "&Update" and leaves the dialog open.
         btnOk->OnClick = [this](TObject*) { OkClick(); };
         btnCancel = MakeControl<TButton>(this, this, u"btnCancel", 337, 410, 75, 25);
         btnCancel->SetCaption(u"&Cancel");
-        btnCancel->SetCancel(true);
         btnCancel->SetModalResult(mrCancel);
         ColorDialog = new TColorDialog(this);
         ColorDialog->SetName(u"ColorDialog");

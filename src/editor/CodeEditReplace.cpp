@@ -83,9 +83,149 @@ void TCustomCodeEdit::ClearUndo() {
     FRedoList->Clear();
 }
 
+// ---- Recording the stretch a change made -----------------------------------------------------
+
+namespace {
+
+// Where an offset of lines joined by line feeds lies, the first of them line First.
+TBufferCoord CoordOf(const String& Text, std::size_t Offset, int First) {
+    TBufferCoord At{1, First};
+    for (std::size_t I = 0; I < Offset; ++I) {
+        if (Text[I] == u'\n') {
+            ++At.Line;
+            At.Char = 1;
+        } else {
+            ++At.Char;
+        }
+    }
+    return At;
+}
+
+String WithLineBreaks(const String& Joined) {
+    String Text;
+    Text.reserve(Joined.size());
+    for (Char C : Joined) {
+        if (C == u'\n') Text += u'\r';
+        Text += C;
+    }
+    return Text;
+}
+
+} // namespace
+
+String TCustomCodeEdit::JoinedLines(int First, int Last) const {
+    String Text;
+    for (int I = std::max(First, 1); I <= std::min(Last, FLines->Count()); ++I) {
+        if (I > First) Text += u'\n';
+        Text += FLines->Strings(I - 1);
+    }
+    return Text;
+}
+
+void TCustomCodeEdit::RecordTextChange(const String& Before, const String& After, int First,
+                                       size_t PrefixLimit, size_t SuffixFloor, TCodeChangeReason Reason) {
+    std::size_t Prefix = 0;
+    while (Prefix < PrefixLimit && Prefix < Before.size() && Prefix < After.size() &&
+           Before[Prefix] == After[Prefix])
+        ++Prefix;
+    std::size_t Suffix = 0;
+    const std::size_t MaxSuffix =
+        std::min(Before.size() - std::max(SuffixFloor, Prefix), After.size() - Prefix);
+    while (Suffix < MaxSuffix && Before[Before.size() - 1 - Suffix] == After[After.size() - 1 - Suffix])
+        ++Suffix;
+    const TBufferCoord Start = CoordOf(Before, Prefix, First);
+    const String Removed = Before.substr(Prefix, Before.size() - Suffix - Prefix);
+    const String Added = After.substr(Prefix, After.size() - Suffix - Prefix);
+    if (!Removed.empty())
+        FUndoList->AddChange(crDelete, Start, CoordOf(Before, Before.size() - Suffix, First),
+                             WithLineBreaks(Removed), smNormal);
+    if (!Added.empty())
+        FUndoList->AddChange(Reason, Start, CoordOf(After, After.size() - Suffix, First), String(), smNormal);
+}
+
+void TCustomCodeEdit::RecordChangedStretch(int First, int Last, const std::function<void()>& Change) {
+    if (FRecordingStretch || FUndoList->InsideRedo()) {
+        const bool Was = FRecordingStretch;
+        FRecordingStretch = true;
+        TScopeExit Restore([this, Was] { FRecordingStretch = Was; });
+        Change();
+        return;
+    }
+    const int Count = FLines->Count();
+    First = std::clamp(First, 1, std::max(Count, 1));
+    Last = std::clamp(Last, First - 1, Count);
+    const String Before = JoinedLines(First, Last);
+    const bool HadSelection = SelAvail();
+    const TBufferCoord Anchor = FBlockBegin, Moving = FBlockEnd, Caret = CaretXY();
+    const TCodeSelectionMode Mode = FActiveSelectionMode;
+    BeginUndoBlock();
+    TScopeExit End([this] { EndUndoBlock(); });
+    {
+        FRecordingStretch = true;
+        FUndoList->Lock();
+        TScopeExit Unlock([this] {
+            FUndoList->Unlock();
+            FRecordingStretch = false;
+        });
+        Change();
+    }
+    const String After = JoinedLines(First, Last + FLines->Count() - Count);
+    if (After == Before && FLines->Count() == Count) return;
+    // Undo ends with the selection, in its mode, and the caret as they were.
+    if (HadSelection) FUndoList->AddChange(crSelection, Anchor, Moving, String(), Mode);
+    FUndoList->AddChange(crCaret, Caret, Caret, String(), Mode);
+    RecordTextChange(Before, After, First, Before.size(), 0, crInsert);
+}
+
+bool TCustomCodeEdit::RecordsItsStretch(TCodeEditorCommand Command) const {
+    // Trimming takes blanks that no item of these commands names.
+    if (FOptions.Contains(eoTrimTrailingSpaces) &&
+        ((Command >= ecDeleteLastChar && Command <= ecChar && Command != ecClearAll) || Command == ecImeStr ||
+         Command == ecTab || Command == ecShiftTab))
+        return true;
+    switch (Command) {
+    // Typing, deleting or a line break over a selection: a column block goes by display columns,
+    // row by row; a block of any mode may reach past the last line, and what goes in may add
+    // lines or be trimmed.
+    case ecDeleteLastChar:
+    case ecDeleteChar:
+    case ecShiftTab:
+        return SelAvail();
+    // Overwriting replaces characters, pads past the line's end and may be trimmed; a line break
+    // types its indentation so.
+    case ecChar:
+    case ecImeStr:
+    case ecLineBreak:
+        return SelAvail() || !FInserting;
+    // A line put in without moving the caret types no indentation on the new line, which a redo
+    // running the line break command would; Tab replaces a selection of any mode, pads, trims
+    // or indents.
+    case ecInsertLine:
+    case ecTab:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // ---- The replacement primitive --------------------------------------------------------------
 
 void TCustomCodeEdit::SetSelText(const String& Value) {
+    // A column block taken away or put in row by row, whole lines, text put in over other text,
+    // and a selection that reaches past its line's end or the last line are recorded as the text
+    // they changed.
+    auto PastTheText = [this](const TBufferCoord& P) {
+        return P.Line > FLines->Count() || (P.Line >= 1 && P.Char > FLines->LineCharLength(P.Line - 1) + 1);
+    };
+    if (!FRecordingStretch && ((SelAvail() ? FActiveSelectionMode : FSelectionMode) != smNormal ||
+                               !FInserting || FOptions.Contains(eoTrimTrailingSpaces) ||
+                               (SelAvail() && (PastTheText(BlockBegin()) || PastTheText(BlockEnd()))))) {
+        const int Rows = static_cast<int>(SplitAtBreaks(Value).size());
+        RecordChangedStretch(std::min(BlockBegin().Line, FCaretY) - 1,
+                             std::max(BlockEnd().Line, FCaretY) + Rows,
+                             [this, &Value] { SetSelText(Value); });
+        return;
+    }
     BeginUndoBlock();
     TScopeExit End([this] { EndUndoBlock(); });
     if (SelAvail())
@@ -164,15 +304,28 @@ void TCustomCodeEdit::DeleteSelectionInMode() {
         break;
     }
     case smColumn: {
-        const int Left = std::min(B.Char, E.Char);
-        const int Right = std::max(B.Char, E.Char);
-        for (int Y = B.Line; Y <= std::min(E.Line, Count); ++Y) {
-            String S = FLines->Strings(Y - 1);
-            if (static_cast<int>(S.size()) >= Left)
-                S.erase(static_cast<size_t>(Left - 1), static_cast<size_t>(Right - Left));
-            StoreLine(Y - 1, S);
+        // What the block shows goes, by display columns as it reads: over a tab or a wide glyph
+        // a row's characters are not those of the other rows' columns. The rows are taken before
+        // any goes, and the later ones of a line first, so that a wrapped line's rows stay put.
+        int Width = 0;
+        std::vector<TColumnRow> Rows = ColumnBlockRows(Width);
+        // The caret goes to the block's left edge on the row of the moving end.
+        TBufferCoord Caret = {std::min(B.Char, E.Char), FBlockEnd.Line};
+        if (!Rows.empty()) {
+            const TColumnRow& R = FBlockEnd.Line >= FBlockBegin.Line ? Rows.back() : Rows.front();
+            Caret = {R.First, R.Line};
         }
-        SetCaretInternal({Left, FBlockEnd.Line});
+        std::sort(Rows.begin(), Rows.end(), [](const TColumnRow& A, const TColumnRow& Z) {
+            return A.Line != Z.Line ? A.Line > Z.Line : A.First > Z.First;
+        });
+        for (const TColumnRow& R : Rows) {
+            if (R.Line < 1 || R.Line > Count) continue;
+            String S = FLines->Strings(R.Line - 1);
+            if (static_cast<int>(S.size()) >= R.First)
+                S.erase(static_cast<size_t>(R.First - 1), static_cast<size_t>(R.Last - R.First));
+            StoreLine(R.Line - 1, S);
+        }
+        SetCaretInternal(Caret);
         break;
     }
     }
@@ -307,6 +460,11 @@ void TCustomCodeEdit::InsertBlock(const TBufferCoord& BB, const TBufferCoord& BE
 
 void TCustomCodeEdit::DoBlockIndent() {
     if (!SelAvail()) return;
+    // The indentation goes in as a column block: recorded as the text it changed.
+    if (!FRecordingStretch) {
+        RecordChangedStretch(BlockBegin().Line, BlockEnd().Line, [this] { DoBlockIndent(); });
+        return;
+    }
     const TBufferCoord B = BlockBegin();
     const TBufferCoord E = BlockEnd();
     const TBufferCoord OldCaret = CaretXY();
@@ -334,6 +492,10 @@ void TCustomCodeEdit::DoBlockIndent() {
 
 void TCustomCodeEdit::DoBlockUnindent() {
     if (!SelAvail()) return;
+    if (!FRecordingStretch) {
+        RecordChangedStretch(BlockBegin().Line, BlockEnd().Line, [this] { DoBlockUnindent(); });
+        return;
+    }
     const TBufferCoord B = BlockBegin();
     const TBufferCoord E = BlockEnd();
     TBufferCoord Caret = CaretXY();
@@ -536,6 +698,12 @@ void TCustomCodeEdit::ShiftTabKey() {
 
 void TCustomCodeEdit::ChangeCase(TCodeEditorCommand Command) {
     if (Command < ecUpperCase || Command > ecToggleCaseBlock) throw EAssertionFailed(u"Assertion failure");
+    // The word may lie lines before the caret, and a case's selection may be of any mode: the
+    // change is recorded as the text it changed in the whole text.
+    if (!FRecordingStretch) {
+        RecordChangedStretch(1, FLines->Count(), [this, Command] { ChangeCase(Command); });
+        return;
+    }
     const bool HadSelection = SelAvail();
     const TBufferCoord OldBegin = FBlockBegin;
     const TBufferCoord OldEnd = FBlockEnd;

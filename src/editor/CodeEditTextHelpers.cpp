@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -48,59 +46,6 @@ String ExpandToStops(const String& Line, int TabWidth, bool& HasTabs) {
     }
     Result.append(Line, Start, String::npos);
     return Result;
-}
-
-Char MapChar(Char Ch, char32_t (*Map)(char32_t)) {
-    if (Ch >= 0xD800 && Ch <= 0xDFFF) return Ch;
-    const char32_t Mapped = Map(Ch);
-    return Mapped <= 0xFFFF ? static_cast<Char>(Mapped) : Ch;
-}
-
-// ASCII letters of the case that Map changes start at AsciiFrom ('A' or 'a'); they flip without a
-// call, the rest of ASCII stays, and only other units go through the Unicode mapping.
-int MapBuffer(Char* P, int Count, char32_t (*Map)(char32_t), Char AsciiFrom) {
-    // ASCII letters first, four units at a time without a branch; most lines of a sketch are
-    // ASCII and are then done. The loop below leaves the flipped letters alone.
-    constexpr std::uint64_t Lanes = 0x0001000100010001u, Top = 0x8000800080008000u;
-    const std::uint64_t From = (0x8000u - AsciiFrom) * Lanes, Beyond = (0x8000u - AsciiFrom - 26) * Lanes;
-    std::uint64_t Seen = 0;
-    int I = 0;
-    for (; I + 4 <= Count; I += 4) {
-        std::uint64_t X;
-        std::memcpy(&X, P + I, sizeof X);
-        Seen |= X;
-        // Per unit below 0x8000: the top bit of Y + From says "at least AsciiFrom", that of
-        // Y + Beyond "past the 26 letters"; no sum carries into the next unit.
-        const std::uint64_t Y = X & ~Top;
-        const std::uint64_t Letter = (Y + From) & ~(Y + Beyond) & ~X & Top;
-        X ^= Letter >> 10;
-        std::memcpy(P + I, &X, sizeof X);
-    }
-    for (; I < Count; ++I) {
-        const Char C = P[I];
-        Seen |= C;
-        P[I] = C ^ Char(Char(Char(C - AsciiFrom) < 26) << 5);
-    }
-    if ((Seen & 0xFF80FF80FF80FF80u) == 0) return Count;
-    for (int I = 0; I < Count; ++I) {
-        const Char C = P[I];
-        if (C < 0x80) {
-            if (Char(C - AsciiFrom) < 26) P[I] = C ^ 0x20;
-        } else if (C >= 0xD800 && C <= 0xDBFF && I + 1 < Count && P[I + 1] >= 0xDC00 && P[I + 1] <= 0xDFFF) {
-            const char32_t CodePoint =
-                0x10000 + ((char32_t(C) - 0xD800) << 10) + (char32_t(P[I + 1]) - 0xDC00);
-            const char32_t Mapped = Map(CodePoint);
-            // Only a mapping that stays a pair keeps the text's length.
-            if (Mapped >= 0x10000 && Mapped <= 0x10FFFF) {
-                P[I] = static_cast<Char>(0xD800 + ((Mapped - 0x10000) >> 10));
-                P[I + 1] = static_cast<Char>(0xDC00 + ((Mapped - 0x10000) & 0x3FF));
-            }
-            ++I;
-        } else {
-            P[I] = MapChar(C, Map);
-        }
-    }
-    return Count;
 }
 
 } // namespace
@@ -257,39 +202,37 @@ String HighlighterNameFromClass(const String& ClassName) {
 }
 
 Char UpperCaseChar(Char Ch) {
-    return MapChar(Ch, UnicodeUpperChar);
+    return AnsiUpperCaseChar(Ch);
 }
 
 Char LowerCaseChar(Char Ch) {
-    return MapChar(Ch, UnicodeLowerChar);
+    return AnsiLowerCaseChar(Ch);
 }
 
 void UpperCaseChar(String& Text) {
-    MapBuffer(Text.data(), Length(Text), UnicodeUpperChar, u'a');
+    AnsiUpperCaseBuffer(Text.data(), Text.size());
 }
 
 void LowerCaseChar(String& Text) {
-    MapBuffer(Text.data(), Length(Text), UnicodeLowerChar, u'A');
+    AnsiLowerCaseBuffer(Text.data(), Text.size());
 }
 
 int UpperCaseBuffer(Char* P, int Count) {
-    return MapBuffer(P, Count, UnicodeUpperChar, u'a');
+    AnsiUpperCaseBuffer(P, static_cast<size_t>(std::max(Count, 0)));
+    return Count;
 }
 
 int LowerCaseBuffer(Char* P, int Count) {
-    return MapBuffer(P, Count, UnicodeLowerChar, u'A');
+    AnsiLowerCaseBuffer(P, static_cast<size_t>(std::max(Count, 0)));
+    return Count;
 }
 
 String UpperCaseText(const String& S) {
-    String Result = S;
-    UpperCaseChar(Result);
-    return Result;
+    return AnsiUpperCase(S);
 }
 
 String LowerCaseText(const String& S) {
-    String Result = S;
-    LowerCaseChar(Result);
-    return Result;
+    return AnsiLowerCase(S);
 }
 
 String RepeatChar(Char Ch, int Count) {

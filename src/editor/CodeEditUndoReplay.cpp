@@ -234,8 +234,13 @@ void TCustomCodeEdit::UndoItem() {
     TScopeExit Unlock([this] { DecPaintLock(); });
     const bool WasPastEol = FOptions.Contains(eoScrollPastEol);
     FOptions.Include(eoScrollPastEol);
-    TScopeExit Restore([this, WasPastEol] {
+    // A replayed item puts back exactly its text: no blanks are trimmed from the lines it
+    // touches.
+    const bool WasTrimming = FOptions.Contains(eoTrimTrailingSpaces);
+    FOptions.Exclude(eoTrimTrailingSpaces);
+    TScopeExit Restore([this, WasPastEol, WasTrimming] {
         if (!WasPastEol) FOptions.Exclude(eoScrollPastEol);
+        if (WasTrimming) FOptions.Include(eoTrimTrailingSpaces);
     });
     const TBufferCoord Start = Item->ChangeStartPos();
     const TBufferCoord End = Item->ChangeEndPos();
@@ -337,10 +342,13 @@ void TCustomCodeEdit::RedoItem() {
     TScopeExit Unlock([this] { DecPaintLock(); });
     const bool WasPastEol = FOptions.Contains(eoScrollPastEol);
     FOptions.Include(eoScrollPastEol);
+    const bool WasTrimming = FOptions.Contains(eoTrimTrailingSpaces);
+    FOptions.Exclude(eoTrimTrailingSpaces);
     FUndoList->SetInsideRedo(true);
-    TScopeExit Restore([this, WasPastEol] {
+    TScopeExit Restore([this, WasPastEol, WasTrimming] {
         FUndoList->SetInsideRedo(false);
         if (!WasPastEol) FOptions.Exclude(eoScrollPastEol);
+        if (WasTrimming) FOptions.Include(eoTrimTrailingSpaces);
     });
     const TBufferCoord Start = Item->ChangeStartPos();
     const TBufferCoord End = Item->ChangeEndPos();
@@ -384,10 +392,15 @@ void TCustomCodeEdit::RedoItem() {
             FRedoTypedAfterLineBreak = 0;
             break;
         }
-        // The owner's events and the auto-indentation run again, as on the first time.
+        // The owner's events and the auto-indentation run again, as on the first time, under
+        // the options of the first time.
         const int Before = FUndoList->ItemCount();
         const int Number = FUndoList->BlockChangeNumber();
-        CommandProcessor(ecLineBreak, u'\r', nullptr);
+        {
+            if (WasTrimming) FOptions.Include(eoTrimTrailingSpaces);
+            TScopeExit Again([this] { FOptions.Exclude(eoTrimTrailingSpaces); });
+            CommandProcessor(ecLineBreak, u'\r', nullptr);
+        }
         FUndoList->SetBlockChangeNumber(Number);
         // What the command recorded belongs to the step being redone.
         std::vector<std::unique_ptr<TCodeEditUndoItem>> Added;

@@ -69,3 +69,40 @@ inline std::string TextOf(const TCustomCodeEdit* Edit) {
         Result += (Y > 0 ? u"\n" : u"") + Edit->Lines()->Strings(Y);
     return Narrow(Result);
 }
+
+inline void UndoAll(TCustomCodeEdit* Edit) {
+    for (int I = 0; I < 10000 && Edit->CanUndo(); ++I)
+        Edit->Undo();
+}
+
+inline void RedoAll(TCustomCodeEdit* Edit) {
+    for (int I = 0; I < 10000 && Edit->CanRedo(); ++I)
+        Edit->Redo();
+}
+
+// Undo all, redo all and undo all again after a walk of edits from Start: what went wrong, after
+// the walk's Log, or "" when each gave back exactly the start text or the text the walk ended with.
+inline std::string UndoRedoRoundTrip(TCustomCodeEdit* Edit, const String& Start, const std::string& Log) {
+    const String Final = Edit->Text();
+    UndoAll(Edit);
+    if (Edit->Text() != Start)
+        return Log + ": undo all gave \"" + U8(Edit->Text()) + "\" for \"" + U8(Start) + "\"";
+    RedoAll(Edit);
+    if (Edit->Text() != Final)
+        return Log + ": redo all gave \"" + U8(Edit->Text()) + "\" for \"" + U8(Final) + "\"";
+    UndoAll(Edit);
+    if (Edit->Text() != Start)
+        return Log + ": undo all again gave \"" + U8(Edit->Text()) + "\" for \"" + U8(Start) + "\"";
+    return "";
+}
+
+// Walk (Edit, Seed, 40 steps) for the seeds 1 to 300: each fault found is a failure, the first
+// five with what went wrong.
+template <class TWalk> void ExpectEveryWalkHolds(TCustomCodeEdit* Edit, TWalk Walk) {
+    int Failures = 0;
+    for (unsigned Seed = 1; Seed <= 300; ++Seed) {
+        const std::string Fault = Walk(Edit, Seed, 40);
+        if (!Fault.empty() && ++Failures <= 5) ADD_FAILURE() << Fault;
+    }
+    EXPECT_EQ(Failures, 0);
+}

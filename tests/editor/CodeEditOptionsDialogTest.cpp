@@ -241,6 +241,26 @@ TEST_F(CodeEditOptions, KeyBindingsEditedInTheDialogSurviveARestart) {
     EXPECT_EQ(Sorted(Bindings(Restarted->Keystrokes())), Sorted(Bindings(Keys)));
 }
 
+// Enter released in the command combo presses "&Update": the selected binding takes the chosen
+// command, and the dialog stays open.
+TEST_F(CodeEditOptions, EnterInTheCommandComboUpdatesTheBindingAndKeepsTheDialog) {
+    Container->Assign(Edit);
+    EXPECT_FALSE(Run(
+        [&](TfmEditorOptionsDialog* D) {
+            D->PageControl1->SetActivePage(D->Keystrokes);
+            D->KeyList->SetSelected(RowOf(D, ecDeleteLine));
+            D->cKeyCommand->SetFocus();
+            D->cKeyCommand->SetText(u"ecGotoMarker5");
+            SynthKey(D->cKeyCommand, VK_RETURN);
+            ProcessMessages();
+            EXPECT_EQ(D->ModalResult(), mrNone);
+            EXPECT_TRUE(D->Visible());
+            EXPECT_EQ(static_cast<TCodeEditKeyStroke*>(D->KeyList->Selected()->Data())->Command(),
+                      ecGotoMarker5);
+        },
+        false));
+}
+
 TEST_F(CodeEditOptions, AKeyInUseIsRefusedAndLeavesNoHalfMadeBinding) {
     Container->Assign(Edit);
     const int Count = Container->Keystrokes()->Count();

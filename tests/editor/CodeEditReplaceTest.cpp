@@ -416,9 +416,8 @@ namespace {
 
 // One random walk of edits under random options, from random places: typing in insert mode,
 // line breaks, every deletion, caret moves and selections, the selected-text setter and pastes.
-// Returns what went wrong, or "". Blocks of the other modes are walked with the pastes' own
-// walk; trimming, overwriting, Tab, indentation and case commands are left out, because their
-// undo is not exact (the README says so).
+// Returns what went wrong, or "". Blocks of the other modes, trimming, overwriting, Tab,
+// indentation and case commands are walked with the column blocks' own walk.
 std::string WalkOfEdits(TCustomCodeEdit* Edit, unsigned Seed, int Steps) {
     std::mt19937 Random(Seed);
     auto Pick = [&](int N) { return static_cast<int>(Random() % static_cast<unsigned>(N)); };
@@ -483,25 +482,7 @@ std::string WalkOfEdits(TCustomCodeEdit* Edit, unsigned Seed, int Steps) {
             Log += " paste " + std::to_string(T);
         }
     }
-    auto Text = [&] { return Edit->Text(); };
-    const String Final = Text();
-    const String& Initial = Start;
-    auto UndoAll = [&] {
-        for (int I = 0; I < 10000 && Edit->CanUndo(); ++I)
-            Edit->Undo();
-    };
-    auto RedoAll = [&] {
-        for (int I = 0; I < 10000 && Edit->CanRedo(); ++I)
-            Edit->Redo();
-    };
-    UndoAll();
-    if (Text() != Initial) return Log + ": undo all gave \"" + U8(Edit->Text()) + "\"";
-    RedoAll();
-    if (Text() != Final)
-        return Log + ": redo all gave \"" + U8(Edit->Text()) + "\" for \"" + U8(Final) + "\"";
-    UndoAll();
-    if (Text() != Initial) return Log + ": undo all again gave \"" + U8(Edit->Text()) + "\"";
-    return "";
+    return UndoRedoRoundTrip(Edit, Start, Log);
 }
 
 } // namespace
@@ -510,10 +491,5 @@ TEST_F(CodeEditUndoReplay, RandomEditsUnderEveryOptionAreUndoneAndRedoneExactly)
     // Undo all, redo all and undo all again give back exactly the text before and after the
     // walk, for every mix of the options that change editing.
     Clipboard()->Clear();
-    int Failures = 0;
-    for (unsigned Seed = 1; Seed <= 300; ++Seed) {
-        const std::string Fault = WalkOfEdits(Edit, Seed, 40);
-        if (!Fault.empty() && ++Failures <= 5) ADD_FAILURE() << Fault;
-    }
-    EXPECT_EQ(Failures, 0);
+    ExpectEveryWalkHolds(Edit, WalkOfEdits);
 }

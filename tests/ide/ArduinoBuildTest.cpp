@@ -536,6 +536,23 @@ TEST(ArduinoBuildLog, LinesEndWithCrLfOrCrAndTheLastNeedsNone) {
     EXPECT_FALSE(Folder.Read());
 }
 
+// The function a compiler names is cut from the line where it stands, also when the sketch's
+// path holds letters whose upper case is longer ("ß" is "SS" in full).
+TEST_F(ArduinoBuildTest, TheFunctionOfAnErrorIsNamedWholeUnderAPathWithSharpS) {
+    OpenSketch("Broken", "int a;\nint b;\n");
+    Answer("stdout", "compiling\n");
+    Answer("code", "1");
+    Answer("stderr", std::string(Progress) + "/x/Stra\xC3\x9F"
+                                             "e_Ma\xC3\x9F"
+                                             "e/Broken/Broken.ino: In function "
+                                             "\xE2\x80\x98void setup()\xE2\x80\x99:\n"
+                                             "Broken:2:5: error: boom\n"
+                                             "exit status 1\n");
+    Main->ArduinoVerify();
+    ASSERT_FALSE(Entries().empty());
+    EXPECT_EQ(Entries()[0], "2/5: boom (in function: void setup())");
+}
+
 TEST_F(ArduinoBuildTest, ErrorsAreListedMarkedAndJumpedTo) {
     std::string Text;
     for (int I = 1; I <= 40; ++I)

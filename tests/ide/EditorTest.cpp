@@ -401,6 +401,21 @@ TEST_F(EditorTest, LandmarkJumpsSelectTheFirstOccurrence) {
     EXPECT_FALSE(Other->codeedt->SelAvail());
 }
 
+// A letter whose full upper case is longer ("ß" -> "SS") before the landmark: the Goto action
+// (F7 on the editor's bar) still selects the landmark itself, and what is typed next replaces
+// only it.
+TEST_F(EditorTest, LandmarkJumpsAfterASharpSSelectTheLandmark) {
+    TfrmEditor* Editor = Open(Sketch("sharp.ino", "// Stra\xC3\x9F"
+                                                  "e \xEF\xAC\x81x\nvoid setup() {}\n"));
+    Editor->codeedt->SetCaretXY({1, 2});
+    auto* Setup = dynamic_cast<TAction*>(Editor->FindComponent(u"actGotoSetup"));
+    ASSERT_NE(Setup, nullptr);
+    Setup->Execute();
+    EXPECT_EQ(U8(Editor->codeedt->SelText()), "void setup()");
+    CharMessages(Editor->codeedt, u"x");
+    EXPECT_EQ(U8(Editor->codeedt->Lines()->Strings(1)), "x {}");
+}
+
 TEST_F(EditorTest, TheFrameCarriesItsEditorOptionsDialog) {
     TfrmEditor* Editor = Open(Sketch("opts.ino", "void setup() {}\n"));
     auto* Dialog = dynamic_cast<TCodeEditOptionsDialog*>(Editor->FindComponent(u"dlgCodeEd"));

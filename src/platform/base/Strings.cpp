@@ -11,17 +11,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 
 namespace {
-
-QString ToQ(const String& S) {
-    return QString::fromUtf16(S.data(), static_cast<qsizetype>(S.size()));
-}
-
-String FromQ(const QString& Q) {
-    return String(reinterpret_cast<const Char*>(Q.utf16()), Q.size());
-}
 
 int Sign(int V) {
     return (V > 0) - (V < 0);
@@ -99,23 +93,83 @@ bool SameText(const String& S1, const String& S2) {
 
 namespace {
 
-// Text of ASCII letters only, the usual case of names and data, maps without the toolkit's tables:
-// for those letters its rules are the ASCII ones.
-bool IsAscii(const String& S) {
-    for (Char C : S)
-        if (C >= 0x80) return false;
-    return true;
+// One UTF-16 unit through Map: a lone surrogate, and a unit whose other case lies outside the
+// basic plane, stay as they are.
+Char MapUnit(Char Ch, char32_t (*Map)(char32_t)) {
+    if (Ch >= 0xD800 && Ch <= 0xDFFF) return Ch;
+    const char32_t Mapped = Map(Ch);
+    return Mapped <= 0xFFFF ? static_cast<Char>(Mapped) : Ch;
+}
+
+// ASCII letters of the case that Map changes start at AsciiFrom ('A' or 'a'); they flip without a
+// call, the rest of ASCII stays, and only other units go through the Unicode mapping.
+void MapBuffer(Char* P, size_t Count, char32_t (*Map)(char32_t), Char AsciiFrom) {
+    // ASCII letters first, four units at a time without a branch; most texts are ASCII and are
+    // then done. The loop below leaves the flipped letters alone.
+    constexpr std::uint64_t Lanes = 0x0001000100010001u, Top = 0x8000800080008000u;
+    const std::uint64_t From = (0x8000u - AsciiFrom) * Lanes, Beyond = (0x8000u - AsciiFrom - 26) * Lanes;
+    std::uint64_t Seen = 0;
+    size_t I = 0;
+    for (; I + 4 <= Count; I += 4) {
+        std::uint64_t X;
+        std::memcpy(&X, P + I, sizeof X);
+        Seen |= X;
+        // Per unit below 0x8000: the top bit of Y + From says "at least AsciiFrom", that of
+        // Y + Beyond "past the 26 letters"; no sum carries into the next unit.
+        const std::uint64_t Y = X & ~Top;
+        const std::uint64_t Letter = (Y + From) & ~(Y + Beyond) & ~X & Top;
+        X ^= Letter >> 10;
+        std::memcpy(P + I, &X, sizeof X);
+    }
+    for (; I < Count; ++I) {
+        const Char C = P[I];
+        Seen |= C;
+        P[I] = C ^ Char(Char(Char(C - AsciiFrom) < 26) << 5);
+    }
+    if ((Seen & 0xFF80FF80FF80FF80u) == 0) return;
+    for (I = 0; I < Count; ++I) {
+        const Char C = P[I];
+        if (C < 0x80) {
+            if (Char(C - AsciiFrom) < 26) P[I] = C ^ 0x20;
+        } else if (C >= 0xD800 && C <= 0xDBFF && I + 1 < Count && P[I + 1] >= 0xDC00 && P[I + 1] <= 0xDFFF) {
+            const char32_t CodePoint =
+                0x10000 + ((char32_t(C) - 0xD800) << 10) + (char32_t(P[I + 1]) - 0xDC00);
+            const char32_t Mapped = Map(CodePoint);
+            // Only a mapping that stays a pair keeps the text's length.
+            if (Mapped >= 0x10000 && Mapped <= 0x10FFFF) {
+                P[I] = static_cast<Char>(0xD800 + ((Mapped - 0x10000) >> 10));
+                P[I + 1] = static_cast<Char>(0xDC00 + ((Mapped - 0x10000) & 0x3FF));
+            }
+            ++I;
+        } else {
+            P[I] = MapUnit(C, Map);
+        }
+    }
 }
 
 } // namespace
 
 String AnsiUpperCase(const String& S) {
-    if (IsAscii(S)) return UpperCase(S);
-    return FromQ(ToQ(S).toUpper());
+    String Result = S;
+    AnsiUpperCaseBuffer(Result.data(), Result.size());
+    return Result;
 }
 String AnsiLowerCase(const String& S) {
-    if (IsAscii(S)) return LowerCase(S);
-    return FromQ(ToQ(S).toLower());
+    String Result = S;
+    AnsiLowerCaseBuffer(Result.data(), Result.size());
+    return Result;
+}
+void AnsiUpperCaseBuffer(Char* P, size_t Count) {
+    MapBuffer(P, Count, UnicodeUpperChar, u'a');
+}
+void AnsiLowerCaseBuffer(Char* P, size_t Count) {
+    MapBuffer(P, Count, UnicodeLowerChar, u'A');
+}
+Char AnsiUpperCaseChar(Char Ch) {
+    return MapUnit(Ch, UnicodeUpperChar);
+}
+Char AnsiLowerCaseChar(Char Ch) {
+    return MapUnit(Ch, UnicodeLowerChar);
 }
 char32_t UnicodeUpperChar(char32_t CodePoint) {
     return QChar::toUpper(CodePoint);

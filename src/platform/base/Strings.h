@@ -93,9 +93,18 @@ int CompareText(const String& S1, const String& S2); // ordinal after ASCII uppe
 bool SameStr(const String& S1, const String& S2);
 bool SameText(const String& S1, const String& S2);
 
-// Unicode-aware case mapping and comparison ("Ansi" names are the locale-aware ones).
+// Unicode-aware case mapping and comparison ("Ansi" names are the locale-aware ones). The
+// mapping is the simple one, character for character, so that a text keeps its length and a
+// position found in a mapped copy is the same position in the text ("ß" stays "ß"); a surrogate
+// pair maps as its code point, a lone surrogate stays.
 String AnsiUpperCase(const String& S);
 String AnsiLowerCase(const String& S);
+// The same in place, over Count units; and for one unit (a unit whose other case lies outside the
+// basic plane stays).
+void AnsiUpperCaseBuffer(Char* P, size_t Count);
+void AnsiLowerCaseBuffer(Char* P, size_t Count);
+Char AnsiUpperCaseChar(Char Ch);
+Char AnsiLowerCaseChar(Char Ch);
 // Simple (one-to-one) case mapping of one code point, so that a text keeps its length; a code
 // point without such a mapping comes back unchanged.
 char32_t UnicodeUpperChar(char32_t CodePoint);

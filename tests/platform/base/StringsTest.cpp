@@ -243,6 +243,35 @@ TEST(Strings, PlainCaseRoutinesAreAsciiOnlyAnsiOnesAreUnicode) {
     EXPECT_GT(CompareStr(u"b", u"a"), 0);
 }
 
+// A position found in an upper-cased copy is the same position in the text: letters whose full
+// upper case takes more characters ("ß" -> "SS") keep their one character, as the routines the
+// layer stands for keep a text's length.
+TEST(Strings, AnsiCaseRoutinesKeepATextsLengthAndItsPositions) {
+    struct Case {
+        String Text, Upper, Lower;
+    };
+    const Case Cases[] = {
+        {u"// Straße", u"// STRAßE", u"// straße"},
+        {u"\ufb01le", u"\ufb01LE", u"\ufb01le"},                                     // the ligature fi
+        {u"\u0149a", u"\u0149A", u"\u0149a"},                                        // n after an apostrophe
+        {u"\u0390x", u"\u0390X", u"\u0390x"},                                        // iota, two accents
+        {u"\u0130I", u"\u0130I", u"\u0130i"},                                        // dotted capital I
+        {u"\U00010428\U00010400", u"\U00010400\U00010400", u"\U00010428\U00010428"}, // a pair
+        {u"a\xd800"
+         u"b",
+         u"A\xd800"
+         u"B",
+         u"a\xd800"
+         u"b"}, // a lone surrogate
+    };
+    for (const Case& C : Cases) {
+        EXPECT_EQ(AnsiUpperCase(C.Text), C.Upper) << StringToUtf8(C.Text);
+        EXPECT_EQ(AnsiLowerCase(C.Text), C.Lower) << StringToUtf8(C.Text);
+    }
+    const String Sketch = u"// Straße \ufb01x\r\nvoid setup() {}";
+    EXPECT_EQ(Pos(u"VOID SETUP()", AnsiUpperCase(Sketch)), Pos(u"void setup()", Sketch));
+}
+
 // The case routines take a quick way over ASCII text; over any text they answer as the toolkit's
 // own Unicode rules do for the whole strings.
 TEST(Strings, AnsiCaseRoutinesAnswerAsTheToolkitsRulesOverRandomText) {
@@ -266,14 +295,26 @@ TEST(Strings, AnsiCaseRoutinesAnswerAsTheToolkitsRulesOverRandomText) {
         return String(reinterpret_cast<const Char*>(S.utf16()), size_t(S.size()));
     };
     auto Sign = [](int V) { return (V > 0) - (V < 0); };
+    // The toolkit's mapping of each code point on its own: a text keeps its length.
+    auto Simple = [&](const String& S, bool Upper) {
+        String R;
+        for (size_t I = 0; I < S.size(); ++I) {
+            char32_t C = S[I];
+            if (C >= 0xD800 && C <= 0xDBFF && I + 1 < S.size() && S[I + 1] >= 0xDC00 && S[I + 1] <= 0xDFFF)
+                C = 0x10000 + ((C - 0xD800) << 10) + (S[++I] - 0xDC00);
+            const char32_t M = Upper ? QChar::toUpper(C) : QChar::toLower(C);
+            R += FromQ(QString::fromUcs4(&M, 1));
+        }
+        return R;
+    };
     for (int Round = 0; Round < 20000; ++Round) {
         String A = Make(), B = Make();
         if (Random() % 3 == 0) B = Random() % 2 ? FromQ(Q(A).toUpper()) : A + B;
         const int Want = Sign(QString::compare(Q(A), Q(B), Qt::CaseInsensitive));
         ASSERT_EQ(AnsiCompareText(A, B), Want) << StringToUtf8(A) << " / " << StringToUtf8(B);
         ASSERT_EQ(AnsiSameText(A, B), Want == 0) << StringToUtf8(A) << " / " << StringToUtf8(B);
-        ASSERT_EQ(AnsiUpperCase(A), FromQ(Q(A).toUpper())) << StringToUtf8(A);
-        ASSERT_EQ(AnsiLowerCase(A), FromQ(Q(A).toLower())) << StringToUtf8(A);
+        ASSERT_EQ(AnsiUpperCase(A), Simple(A, true)) << StringToUtf8(A);
+        ASSERT_EQ(AnsiLowerCase(A), Simple(A, false)) << StringToUtf8(A);
     }
 }
 
