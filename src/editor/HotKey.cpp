@@ -27,8 +27,8 @@ String HotKeyText(Word Key, TShiftState Shift) {
     if (Shift.Contains(ssCtrl)) Result += u"Ctrl+";
     if (Shift.Contains(ssShift)) Result += u"Shift+";
     if (Shift.Contains(ssAlt)) Result += u"Alt+";
-    // A key of the layout's own (the OEM codes and the spare ones above 0x91) is named by the character it types
-    // there, where the class library's names are a US keyboard's.
+    // A key of the layout's own (the OEM codes and the spare ones above 0x91) is named by the character it
+    // types there, where the class library's names are a US keyboard's.
     const Char Typed = Key > VK_SCROLL ? KeyChar(Key, {}) : Char(0);
     if (Typed)
         Result += CharUpper(Typed);

@@ -377,16 +377,11 @@ TEST_F(CodeEditInput, BookmarksAndCtrlKeysOnEveryLayout) {
         const char16_t* Selected;
     };
     const TRow Rows[] = {
-        {"us", "AE12", {ssCtrl}, u"ab", u""},
-        {"us", "AE11", {ssCtrl}, u"ab", u""},
-        {"us", "AC11", {ssCtrl}, u"ab", u""},
-        {"us", "AE12", {ssCtrl, ssShift}, u"ab", u""},
-        {"de", "AC11", {ssCtrl}, u"ab", u""},
-        {"de", "AE02", {ssCtrl, ssShift}, u"ab", u""},
-        {"de", "AC11", {}, u"ab\u00E4", u""},
-        {"fr", "AE02", {ssCtrl}, u"ab", u""},
-        {"tr", "AC10", {ssCtrl}, u"ab", u""},
-        {"ru", "AC01", {}, u"ab\u0444", u""},
+        {"us", "AE12", {ssCtrl}, u"ab", u""},   {"us", "AE11", {ssCtrl}, u"ab", u""},
+        {"us", "AC11", {ssCtrl}, u"ab", u""},   {"us", "AE12", {ssCtrl, ssShift}, u"ab", u""},
+        {"de", "AC11", {ssCtrl}, u"ab", u""},   {"de", "AE02", {ssCtrl, ssShift}, u"ab", u""},
+        {"de", "AC11", {}, u"ab\u00E4", u""},   {"fr", "AE02", {ssCtrl}, u"ab", u""},
+        {"tr", "AC10", {ssCtrl}, u"ab", u""},   {"ru", "AC01", {}, u"ab\u0444", u""},
         {"ru", "AC01", {ssCtrl}, u"ab", u"ab"},
     };
     for (const TRow& Row : Rows) {

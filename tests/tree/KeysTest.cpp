@@ -157,7 +157,7 @@ struct TTypedKeypadKey {
 };
 
 const TTypedKeypadKey TypedKeypadKeys[] = {
-    {"us", "AE12", {ssShift}, '+'}, {"us", "AE11", {}, '-'},       {"us", "AE08", {ssShift}, '*'},
+    {"us", "AE12", {ssShift}, '+'}, {"us", "AE11", {}, '-'},        {"us", "AE08", {ssShift}, '*'},
     {"us", "AB10", {}, '/'},        {"de", "AD12", {}, '+'},        {"de", "AB10", {}, '-'},
     {"de", "AD12", {ssShift}, '*'}, {"de", "AE07", {ssShift}, '/'}, {"fr", "AE12", {ssShift}, '+'},
     {"fr", "AE06", {}, '-'},        {"fr", "BKSL", {}, '*'},        {"fr", "AB09", {ssShift}, '/'},

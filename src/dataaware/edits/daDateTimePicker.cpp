@@ -1671,11 +1671,13 @@ bool TdaDBCustomDateTimePicker::TypeWeekdayName(TWork& W, Char Key) {
     };
     for (int I = Offset + 1; I < 7; ++I) {
         const TDateTime D = Day + (I - Offset);
-        if (!Names[DayOfWeek(D) - 1].empty() && CharUpper(Names[DayOfWeek(D) - 1][0]) == Key) return Take(D, false);
+        if (!Names[DayOfWeek(D) - 1].empty() && CharUpper(Names[DayOfWeek(D) - 1][0]) == Key)
+            return Take(D, false);
     }
     for (int I = 0; I < Offset; ++I) {
         const TDateTime D = Day - (Offset - I);
-        if (!Names[DayOfWeek(D) - 1].empty() && CharUpper(Names[DayOfWeek(D) - 1][0]) == Key) return Take(D, true);
+        if (!Names[DayOfWeek(D) - 1].empty() && CharUpper(Names[DayOfWeek(D) - 1][0]) == Key)
+            return Take(D, true);
     }
     return false;
 }

@@ -789,11 +789,17 @@ TEST(DBComboBox, ListStyleTakesTheLettersOfEveryLayout) {
     };
     const TRow Rows[] = {
         {"de", "AC10", false, {u"Apfel", u"\u00D6l", u"Zitrone"}, u"\u00D6l"},
-        {"ru", "AD04", false, {u"\u041C\u043E\u0441\u043A\u0432\u0430", u"\u041A\u0438\u0435\u0432"},
+        {"ru",
+         "AD04",
+         false,
+         {u"\u041C\u043E\u0441\u043A\u0432\u0430", u"\u041A\u0438\u0435\u0432"},
          u"\u041A\u0438\u0435\u0432"},
         {"tr", "AC10", false, {u"Ankara", u"\u015Eile", u"\u00C7orum"}, u"\u015Eile"},
         {"tr", "AC10", true, {u"Ankara", u"\u015Eile", u"\u00C7orum"}, u"\u015Eile"},
-        {"ru", "AD04", true, {u"\u041C\u043E\u0441\u043A\u0432\u0430", u"\u041A\u0438\u0435\u0432"},
+        {"ru",
+         "AD04",
+         true,
+         {u"\u041C\u043E\u0441\u043A\u0432\u0430", u"\u041A\u0438\u0435\u0432"},
          u"\u041A\u0438\u0435\u0432"},
     };
     TScopeExit Restore([] { SetSynthKeyboardLayout(String(u"us")); });

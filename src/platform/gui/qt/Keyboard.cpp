@@ -36,23 +36,23 @@ struct TPlace {
 };
 
 constexpr TPlace Places[] = {
-    {"TLDE", VK_OEM_3},     {"AE01", '1'},          {"AE02", '2'},         {"AE03", '3'},
-    {"AE04", '4'},          {"AE05", '5'},          {"AE06", '6'},         {"AE07", '7'},
-    {"AE08", '8'},          {"AE09", '9'},          {"AE10", '0'},         {"AE11", VK_OEM_MINUS},
-    {"AE12", VK_OEM_PLUS},  {"AD01", 'Q'},          {"AD02", 'W'},         {"AD03", 'E'},
-    {"AD04", 'R'},          {"AD05", 'T'},          {"AD06", 'Y'},         {"AD07", 'U'},
-    {"AD08", 'I'},          {"AD09", 'O'},          {"AD10", 'P'},         {"AD11", VK_OEM_4},
-    {"AD12", VK_OEM_6},     {"AC01", 'A'},          {"AC02", 'S'},         {"AC03", 'D'},
-    {"AC04", 'F'},          {"AC05", 'G'},          {"AC06", 'H'},         {"AC07", 'J'},
-    {"AC08", 'K'},          {"AC09", 'L'},          {"AC10", VK_OEM_1},    {"AC11", VK_OEM_7},
-    {"BKSL", VK_OEM_5},     {"AB01", 'Z'},          {"AB02", 'X'},         {"AB03", 'C'},
-    {"AB04", 'V'},          {"AB05", 'B'},          {"AB06", 'N'},         {"AB07", 'M'},
-    {"AB08", VK_OEM_COMMA}, {"AB09", VK_OEM_PERIOD}, {"AB10", VK_OEM_2},   {"LSGT", VK_OEM_102},
+    {"TLDE", VK_OEM_3},     {"AE01", '1'},           {"AE02", '2'},      {"AE03", '3'},
+    {"AE04", '4'},          {"AE05", '5'},           {"AE06", '6'},      {"AE07", '7'},
+    {"AE08", '8'},          {"AE09", '9'},           {"AE10", '0'},      {"AE11", VK_OEM_MINUS},
+    {"AE12", VK_OEM_PLUS},  {"AD01", 'Q'},           {"AD02", 'W'},      {"AD03", 'E'},
+    {"AD04", 'R'},          {"AD05", 'T'},           {"AD06", 'Y'},      {"AD07", 'U'},
+    {"AD08", 'I'},          {"AD09", 'O'},           {"AD10", 'P'},      {"AD11", VK_OEM_4},
+    {"AD12", VK_OEM_6},     {"AC01", 'A'},           {"AC02", 'S'},      {"AC03", 'D'},
+    {"AC04", 'F'},          {"AC05", 'G'},           {"AC06", 'H'},      {"AC07", 'J'},
+    {"AC08", 'K'},          {"AC09", 'L'},           {"AC10", VK_OEM_1}, {"AC11", VK_OEM_7},
+    {"BKSL", VK_OEM_5},     {"AB01", 'Z'},           {"AB02", 'X'},      {"AB03", 'C'},
+    {"AB04", 'V'},          {"AB05", 'B'},           {"AB06", 'N'},      {"AB07", 'M'},
+    {"AB08", VK_OEM_COMMA}, {"AB09", VK_OEM_PERIOD}, {"AB10", VK_OEM_2}, {"LSGT", VK_OEM_102},
 };
 
 // Codes no US key has, for keys whose place's code another key of the layout took.
 constexpr Word SpareCodes[] = {VK_OEM_8, 0x92, 0x93, 0x94, 0x95, 0x96, 0xE1, 0xE3, 0xE4, 0xE6,
-                               0xE9, 0xEA, 0xEB, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF2};
+                               0xE9,     0xEA, 0xEB, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF2};
 
 bool IsDigitCode(Word Code) {
     return Code >= '0' && Code <= '9';
@@ -160,14 +160,14 @@ private:
         if (!FContext) FContext.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
         if (!FContext) return;
         const QString Platform = QGuiApplication::platformName();
-        auto* X = qGuiApp && Platform == u"xcb" ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                                                : nullptr;
+        auto* X = qGuiApp && Platform == u"xcb"
+                      ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                      : nullptr;
         if (X) {
             xcb_connection_t* Connection = X->connection();
-            if (Connection &&
-                xkb_x11_setup_xkb_extension(Connection, XKB_X11_MIN_MAJOR_XKB_VERSION,
-                                            XKB_X11_MIN_MINOR_XKB_VERSION, XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS,
-                                            nullptr, nullptr, nullptr, nullptr)) {
+            if (Connection && xkb_x11_setup_xkb_extension(
+                                  Connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                  XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr)) {
                 const int32_t Device = xkb_x11_get_core_keyboard_device_id(Connection);
                 if (Device >= 0)
                     FMap.reset(xkb_x11_keymap_new_from_device(FContext.get(), Connection, Device,
@@ -321,7 +321,8 @@ Word KeyCodeOfEvent(const QKeyEvent* Event) {
     }
     Word Code = 0;
     if (Key && !(Event->modifiers() & Qt::KeypadModifier))
-        Code = TKeyboard::Active().CodeOf(Key, GroupOfState(Event->nativeModifiers()), Event->nativeVirtualKey());
+        Code = TKeyboard::Active().CodeOf(Key, GroupOfState(Event->nativeModifiers()),
+                                          Event->nativeVirtualKey());
     if (!Code) Code = VirtualKeyOf(Event->key(), Event->modifiers());
     if (!Code) Code = VK_PACKET;
     if (Press && Key) PressedCodes()[Key] = Code;
