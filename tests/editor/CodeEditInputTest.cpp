@@ -365,6 +365,14 @@ TEST_F(CodeEditInput, BookmarksAndCtrlKeysOnEveryLayout) {
             EXPECT_EQ(Edit->CaretXY().Line, N + 1) << N;
         }
         EXPECT_EQ(TextOf(Edit), "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\nend");
+        // Keys that type a digit's shifted US symbol run no digit command.
+        Edit->SetCaretXY(MakeBufferCoord(1, 11));
+        SynthPlaceKey(Edit, String(std::string(Layout) == "fr" ? u"AB10" : u"AD12"), {ssCtrl});
+        SynthPlaceKey(Edit, String(u"AD12"), {ssShift, ssCtrl});
+        EXPECT_EQ(Edit->CaretXY().Line, 11);
+        int X = 0, Y = 0;
+        EXPECT_TRUE(Edit->GetBookMark(8, X, Y));
+        EXPECT_EQ(Y, 9);
         for (int N = 0; N < 10; ++N)
             Edit->ClearBookMark(N);
     }

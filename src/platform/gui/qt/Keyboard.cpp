@@ -112,7 +112,7 @@ public:
     // since).
     Word CodeOf(xkb_keycode_t Key, xkb_layout_index_t Group, xkb_keysym_t Sym) {
         if (!Known() || Key > 255) return 0;
-        if (FFromWindowSystem && Sym && !HasSymbol(Key, Group, Sym)) {
+        if (FFromWindowSystem && Sym && Codes(Group).Code[Key] && !HasSymbol(Key, Group, Sym)) {
             FLoaded = false;
             if (!Known()) return 0;
         }
