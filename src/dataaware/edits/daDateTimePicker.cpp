@@ -2073,12 +2073,18 @@ void TdaDBCustomDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
             }
         }
         if (Shift.Contains(ssAlt)) return;
-        // Translation, by the character the key types on the active layout with this Shift state.
+        // Translation, by the characters the key types on the active layout: the key of "+" or "-"
+        // (not a digit's or a letter's) steps whatever the Shift state, and the key that types a
+        // separator with this Shift state moves on.
         const bool SeparatorMovesOn = !FOptions.Contains(daDTOAutoAdvance) || FInDigitEdit;
         const bool Keypad = Key >= VK_NUMPAD0 && Key <= VK_DIVIDE;
-        if (Key == VK_ADD || (!Keypad && Typed == u'+'))
+        auto KeyOf = [&](Char C) {
+            return !Keypad && (Key < '0' || Key > 'Z') &&
+                   (KeyChar(Key, {}) == C || KeyChar(Key, {ssShift}) == C);
+        };
+        if (Key == VK_ADD || KeyOf(u'+'))
             Key = VK_UP;
-        else if (Key == VK_SUBTRACT || (!Keypad && Typed == u'-'))
+        else if (Key == VK_SUBTRACT || KeyOf(u'-'))
             Key = VK_DOWN;
         else if (Key == VK_DIVIDE) {
             if (FormatSettings.DateSeparator == u'/') Key = SeparatorMovesOn ? Word(VK_RIGHT) : Word(0);
