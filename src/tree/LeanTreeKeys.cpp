@@ -3,6 +3,7 @@
 // release, F2 starts an edit, and printable keys go to the incremental search.
 
 #include "platform/gui/Forms.h"
+#include "platform/gui/Keyboard.h"
 #include "tree/BaseLeanTree.h"
 
 #include <algorithm>
@@ -27,14 +28,22 @@ bool IsNavigationKey(Word Key) {
     }
 }
 
-// The four characters of the main keyboard that act like their keypad keys.
+// The four characters of the main keyboard that act like their keypad keys, by the character
+// the key types on the active layout.
 Word KeypadEquivalent(Word Key, TShiftState Shift) {
-    const bool Shifted = Shift.Contains(ssShift);
-    if (Key == VK_OEM_PLUS && Shifted) return VK_ADD;
-    if (Key == VK_OEM_MINUS && !Shifted) return VK_SUBTRACT;
-    if (Key == '8' && Shifted) return VK_MULTIPLY;
-    if (Key == VK_OEM_2 && !Shifted) return VK_DIVIDE;
-    return Key;
+    if (Key >= VK_NUMPAD0 && Key <= VK_DIVIDE) return Key;
+    switch (KeyChar(Key, Shift)) {
+    case u'+':
+        return VK_ADD;
+    case u'-':
+        return VK_SUBTRACT;
+    case u'*':
+        return VK_MULTIPLY;
+    case u'/':
+        return VK_DIVIDE;
+    default:
+        return Key;
+    }
 }
 
 } // namespace

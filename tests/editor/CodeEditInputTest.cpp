@@ -9,6 +9,7 @@
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/Imm.h"
 #include "platform/gui/SynthInput.h"
+#include "platform/gui/Keyboard.h"
 
 #include <vector>
 
@@ -335,6 +336,70 @@ TEST_F(CodeEditInput, ALetterOfAnotherKeyboardAfterACommandKeyIsTyped) {
         SynthLetterKey(Edit, C.Letter);
         ProcessMessages();
         EXPECT_EQ(Edit->Lines()->Strings(0), String(C.After));
+    }
+}
+
+// The editor on each layout, with keys sent as the X server sends them: Shift+Ctrl with the digit
+// row's N-th key sets bookmark N and Ctrl with it goes there; a Ctrl combination that makes no
+// command types nothing; a letter shortcut works by the letter key's code where the layout's
+// letters are not Latin.
+TEST_F(CodeEditInput, BookmarksAndCtrlKeysOnEveryLayout) {
+    TScopeExit Restore([] { SetSynthKeyboardLayout(String(u"us")); });
+    const char* Digits[] = {"AE10", "AE01", "AE02", "AE03", "AE04", "AE05", "AE06", "AE07", "AE08", "AE09"};
+    for (const char* Layout : {"us", "de", "fr", "ru", "tr"}) {
+        SCOPED_TRACE(Layout);
+        ASSERT_TRUE(SetSynthKeyboardLayout(Utf8ToString(Layout)));
+        PutMarked(Edit, u"|0\n1\n2\n3\n4\n5\n6\n7\n8\n9\nend");
+        for (int N = 0; N < 10; ++N) {
+            Edit->SetCaretXY(MakeBufferCoord(1, N + 1));
+            SynthPlaceKey(Edit, Utf8ToString(Digits[N]), {ssShift, ssCtrl});
+        }
+        for (int N = 0; N < 10; ++N) {
+            int X = 0, Y = 0;
+            EXPECT_TRUE(Edit->GetBookMark(N, X, Y)) << N;
+            EXPECT_EQ(Y, N + 1) << N;
+        }
+        for (int N = 9; N >= 0; --N) {
+            Edit->SetCaretXY(MakeBufferCoord(1, 11));
+            SynthPlaceKey(Edit, Utf8ToString(Digits[N]), {ssCtrl});
+            EXPECT_EQ(Edit->CaretXY().Line, N + 1) << N;
+        }
+        EXPECT_EQ(TextOf(Edit), "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\nend");
+        // Keys that type a digit's shifted US symbol run no digit command.
+        Edit->SetCaretXY(MakeBufferCoord(1, 11));
+        SynthPlaceKey(Edit, String(std::string(Layout) == "fr" ? u"AB10" : u"AD12"), {ssCtrl});
+        SynthPlaceKey(Edit, String(u"AD12"), {ssShift, ssCtrl});
+        EXPECT_EQ(Edit->CaretXY().Line, 11);
+        int X = 0, Y = 0;
+        EXPECT_TRUE(Edit->GetBookMark(8, X, Y));
+        EXPECT_EQ(Y, 9);
+        for (int N = 0; N < 10; ++N)
+            Edit->ClearBookMark(N);
+    }
+
+    struct TRow {
+        const char* Layout;
+        const char* Place;
+        TShiftState Shift;
+        const char16_t* Line;
+        const char16_t* Selected;
+    };
+    const TRow Rows[] = {
+        {"us", "AE12", {ssCtrl}, u"ab", u""},   {"us", "AE11", {ssCtrl}, u"ab", u""},
+        {"us", "AC11", {ssCtrl}, u"ab", u""},   {"us", "AE12", {ssCtrl, ssShift}, u"ab", u""},
+        {"de", "AC11", {ssCtrl}, u"ab", u""},   {"de", "AE02", {ssCtrl, ssShift}, u"ab", u""},
+        {"de", "AC11", {}, u"ab\u00E4", u""},   {"fr", "AE02", {ssCtrl}, u"ab", u""},
+        {"tr", "AC10", {ssCtrl}, u"ab", u""},   {"ru", "AC01", {}, u"ab\u0444", u""},
+        {"ru", "AC01", {ssCtrl}, u"ab", u"ab"},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(std::string(Row.Layout) + " " + Row.Place);
+        ASSERT_TRUE(SetSynthKeyboardLayout(Utf8ToString(Row.Layout)));
+        PutMarked(Edit, u"ab|");
+        SynthPlaceKey(Edit, Utf8ToString(Row.Place), Row.Shift);
+        ProcessMessages();
+        EXPECT_EQ(U8(Edit->Lines()->Strings(0)), U8(Row.Line));
+        EXPECT_EQ(U8(Edit->SelText()), U8(Row.Selected));
     }
 }
 

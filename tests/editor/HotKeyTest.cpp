@@ -1,7 +1,9 @@
 #include "editor/HotKey.h"
 
 #include "platform/base/Strings.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Keyboard.h"
 #include "support/GraphicsTestSupport.h"
 #include "support/TestDriver.h"
 
@@ -90,4 +92,40 @@ TEST_F(HotKeyControl, PaintsItsTextInsideTheBorder) {
     ASSERT_FALSE(Ink.IsEmpty());
     EXPECT_GE(Ink.Left, 3);
     EXPECT_GT(Ink.Width(), B->Canvas()->TextWidth(u"Ctrl+Shift") / 2);
+}
+
+// On each layout a key is recorded by its own code with its modifiers and named by the character it
+// types there: no two keys share a shortcut, and the digit row is recorded as its digits.
+TEST_F(HotKeyControl, RecordsEachKeyAndNamesItByItsCharacterOnTheLayout) {
+    struct TRow {
+        const char* Layout;
+        const char* Place;
+        TShiftState Shift;
+        Word Key;
+        const char16_t* Shown;
+    };
+    const TRow Rows[] = {
+        {"us", "AE12", {ssCtrl}, VK_OEM_PLUS, u"Ctrl+="},
+        {"de", "AC10", {ssCtrl}, VK_OEM_1, u"Ctrl+\u00D6"},
+        {"de", "AC11", {ssCtrl}, VK_OEM_7, u"Ctrl+\u00C4"},
+        {"de", "AD12", {ssCtrl}, VK_OEM_6, u"Ctrl++"},
+        {"de", "BKSL", {ssCtrl}, VK_OEM_5, u"Ctrl+#"},
+        {"de", "AD06", {ssCtrl}, 'Z', u"Ctrl+Z"},
+        {"fr", "AE02", {ssCtrl}, '2', u"Ctrl+2"},
+        {"fr", "AB07", {ssCtrl}, VK_OEM_8, u"Ctrl+,"},
+        {"ru", "AC04", {ssCtrl}, 'F', u"Ctrl+F"},
+        {"ru", "AC10", {ssCtrl}, VK_OEM_1, u"Ctrl+\u0416"},
+        {"tr", "AC10", {ssCtrl}, VK_OEM_1, u"Ctrl+\u015E"},
+    };
+    TScopeExit Restore([] { SetSynthKeyboardLayout(String(u"us")); });
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(std::string(Row.Layout) + " " + Row.Place);
+        ASSERT_TRUE(SetSynthKeyboardLayout(Utf8ToString(Row.Layout)));
+        SynthPlaceKey(Edit, Utf8ToString(Row.Place), Row.Shift);
+        EXPECT_EQ(Edit->HotKey(), ShortCut(Row.Key, Row.Shift));
+        EXPECT_EQ(U8(Edit->Text()), U8(Row.Shown));
+        // The recorded shortcut is named the same way when it is set again.
+        Edit->SetHotKey(Edit->HotKey());
+        EXPECT_EQ(U8(Edit->Text()), U8(Row.Shown));
+    }
 }

@@ -4,6 +4,8 @@
 
 #include "ScreenTestSupport.h"
 
+#include "platform/base/ScopeGuard.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/gui/Menus.h"
 #include "support/TestDriver.h"
 
@@ -143,6 +145,50 @@ TEST(TreeKeys, KeysExpandCollapseAndScroll) {
     T.Clear();
     KeyMessages(&T, VK_DOWN);
     EXPECT_EQ(K.Focused(), "nil");
+}
+
+// The keys that type "+", "-", "*" and "/" on the main keyboard of each layout act as the number
+// pad's, by the character they type, whatever their Shift state.
+struct TTypedKeypadKey {
+    const char* Layout;
+    const char* Place;
+    TShiftState Shift;
+    char Typed;
+};
+
+const TTypedKeypadKey TypedKeypadKeys[] = {
+    {"us", "AE12", {ssShift}, '+'}, {"us", "AE11", {}, '-'},        {"us", "AE08", {ssShift}, '*'},
+    {"us", "AB10", {}, '/'},        {"de", "AD12", {}, '+'},        {"de", "AB10", {}, '-'},
+    {"de", "AD12", {ssShift}, '*'}, {"de", "AE07", {ssShift}, '/'}, {"fr", "AE12", {ssShift}, '+'},
+    {"fr", "AE06", {}, '-'},        {"fr", "BKSL", {}, '*'},        {"fr", "AB09", {ssShift}, '/'},
+    {"ru", "AE12", {ssShift}, '+'}, {"ru", "AE11", {}, '-'},        {"tr", "AE04", {ssShift}, '+'},
+    {"tr", "AE12", {}, '-'},        {"tr", "AE11", {}, '*'},        {"tr", "AE07", {ssShift}, '/'},
+};
+
+TEST(TreeKeys, TheCharactersPlusMinusTimesAndSlashOnEveryLayout) {
+    SCREEN_TEST();
+    TScopeExit Restore([] { SetSynthKeyboardLayout(String(u"us")); });
+    for (const TTypedKeypadKey& Row : TypedKeypadKeys) {
+        SCOPED_TRACE(std::string(Row.Layout) + " " + Row.Place + " " + Row.Typed);
+        ASSERT_TRUE(SetSynthKeyboardLayout(Utf8ToString(Row.Layout)));
+        TKeys K({"a", "a/b", "a/b/x", "d"});
+        TKeyTree& T = *K.Tree;
+        K.Form.Show();
+        T.SetFocus();
+        K.Focus("a");
+        const bool Opens = Row.Typed == '+' || Row.Typed == '*';
+        if (Opens)
+            T.FullCollapse();
+        else
+            T.FullExpand();
+        SynthPlaceKey(&T, Utf8ToString(Row.Place), Row.Shift);
+        const bool Full = Row.Typed == '*' || Row.Typed == '/';
+        EXPECT_EQ(T.Expanded(K["a"]), Opens);
+        // "+" and "-" open or close the node alone, "*" and "/" its whole branch.
+        EXPECT_EQ(T.Expanded(K["a/b"]), Full ? Opens : !Opens);
+        EXPECT_FALSE(T.TreeStates().Contains(tsIncrementalSearching));
+        K.Form.Hide();
+    }
 }
 
 TEST(TreeKeys, SpaceChecksOnRelease) {

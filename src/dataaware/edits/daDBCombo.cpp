@@ -1114,7 +1114,7 @@ void TdaDBCustomComboBox::KeyPress(Char& Key) {
     }
     TStrings* Lines = FListbox->Items();
     const int Count = Lines->Count();
-    if (Key != 0 && FShowMatchText && Key >= 32 && Key <= 254 && Prospective != T) {
+    if (Key != 0 && FShowMatchText && daIsPrintableChar(Key) && Prospective != T) {
         bool Completed = false;
         if (S >= static_cast<int>(Prospective.size()) - 1) {
             const String Upper = AnsiUpperCase(Prospective);
@@ -1133,7 +1133,7 @@ void TdaDBCustomComboBox::KeyPress(Char& Key) {
             }
         }
         if (!Completed && FComboStyle == csDropDownList) Key = 0;
-    } else if (Key != 0 && !IsTextEditable() && Key >= 32 && Key <= 254) {
+    } else if (Key != 0 && !IsTextEditable() && daIsPrintableChar(Key)) {
         const String Letter = AnsiUpperCase(String(1, Key));
         for (int K = 0; K < Count; ++K) {
             const int Line = (FItemIndex + 1 + K) % Count;

@@ -5,6 +5,7 @@
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDrawUtils.h"
 #include "dataaware/foundation/daIntl.h"
+#include "platform/base/CharTypes.h"
 #include "platform/base/Format.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
@@ -13,6 +14,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Grids.h"
+#include "platform/gui/Keyboard.h"
 
 #include <cmath>
 #include <utility>
@@ -1636,7 +1638,7 @@ bool TdaDBCustomDateTimePicker::TypeMonthName(TWork& W, Char Key, bool DayTest) 
     for (int I = 1; I <= 12; ++I) {
         const int M = (W.Month - 1 + I) % 12 + 1;
         if (M == W.Month) break;
-        if (Names[M - 1].empty() || Names[M - 1][0] != Key) continue;
+        if (Names[M - 1].empty() || CharUpper(Names[M - 1][0]) != Key) continue;
         if (DayTest && DaysInMonth(W.Year, M) < W.Day) continue;
         bool Ok;
         const TDateTime V = IncMonthKeepTime(M - W.Month, FDateTime, Ok);
@@ -1669,11 +1671,13 @@ bool TdaDBCustomDateTimePicker::TypeWeekdayName(TWork& W, Char Key) {
     };
     for (int I = Offset + 1; I < 7; ++I) {
         const TDateTime D = Day + (I - Offset);
-        if (!Names[DayOfWeek(D) - 1].empty() && Names[DayOfWeek(D) - 1][0] == Key) return Take(D, false);
+        if (!Names[DayOfWeek(D) - 1].empty() && CharUpper(Names[DayOfWeek(D) - 1][0]) == Key)
+            return Take(D, false);
     }
     for (int I = 0; I < Offset; ++I) {
         const TDateTime D = Day - (Offset - I);
-        if (!Names[DayOfWeek(D) - 1].empty() && Names[DayOfWeek(D) - 1][0] == Key) return Take(D, true);
+        if (!Names[DayOfWeek(D) - 1].empty() && CharUpper(Names[DayOfWeek(D) - 1][0]) == Key)
+            return Take(D, true);
     }
     return false;
 }
@@ -2052,6 +2056,7 @@ void TdaDBCustomDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
     }
     TCustomEdit::SetReadOnly(false);
     if (Shift.Contains(ssCtrl)) return;
+    const Char Typed = KeyChar(Key, Shift);
     const bool Dropped = GetDroppedDown();
     if (!Dropped) {
         // Starting keys.
@@ -2068,28 +2073,31 @@ void TdaDBCustomDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
             }
         }
         if (Shift.Contains(ssAlt)) return;
-        // Translation.
+        // Translation, by the characters the key types on the active layout: the key of "+" or "-"
+        // (not a digit's or a letter's) steps whatever the Shift state, and the key that types a
+        // separator with this Shift state moves on.
         const bool SeparatorMovesOn = !FOptions.Contains(daDTOAutoAdvance) || FInDigitEdit;
-        if (Key == VK_ADD || (Key == VK_OEM_PLUS))
+        const bool Keypad = Key >= VK_NUMPAD0 && Key <= VK_DIVIDE;
+        auto KeyOf = [&](Char C) {
+            return !Keypad && (Key < '0' || Key > 'Z') &&
+                   (KeyChar(Key, {}) == C || KeyChar(Key, {ssShift}) == C);
+        };
+        if (Key == VK_ADD || KeyOf(u'+'))
             Key = VK_UP;
-        else if (Key == VK_SUBTRACT || Key == VK_OEM_MINUS)
+        else if (Key == VK_SUBTRACT || KeyOf(u'-'))
             Key = VK_DOWN;
-        else if (Key == VK_DIVIDE || (Key == VK_OEM_2 && !Shift.Contains(ssShift))) {
+        else if (Key == VK_DIVIDE) {
             if (FormatSettings.DateSeparator == u'/') Key = SeparatorMovesOn ? Word(VK_RIGHT) : Word(0);
         } else if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD0 + 9)
             Key = Word('0' + (Key - VK_NUMPAD0));
-        else if (Key == VK_OEM_PERIOD || Key == VK_OEM_COMMA || Key == VK_OEM_MINUS ||
-                 (Key == VK_OEM_1 && Shift.Contains(ssShift))) {
-            const Char C = Key == VK_OEM_PERIOD  ? u'.'
-                           : Key == VK_OEM_COMMA ? u','
-                           : Key == VK_OEM_1     ? u':'
-                                                 : u'-';
-            if (C == FormatSettings.DateSeparator || C == FormatSettings.TimeSeparator)
-                Key = SeparatorMovesOn ? Word(VK_RIGHT) : Word(0);
-        }
+        else if (!Keypad && Typed != 0 &&
+                 (Typed == FormatSettings.DateSeparator || Typed == FormatSettings.TimeSeparator))
+            Key = SeparatorMovesOn ? Word(VK_RIGHT) : Word(0);
         if (Key == 0) return;
     }
-    const bool IsLetter = (Key >= 'A' && Key <= 'Z') || Key > 128;
+    // A letter key types a letter of the layout's alphabet (a month's, a weekday's, AM's or PM's
+    // first), told by its character; a digit key types its digit on every layout.
+    const bool IsLetter = !(Key >= '0' && Key <= '9') && Typed != 0 && (GetCharType(Typed) & C1_ALPHA);
     const bool IsDigit = Key >= '0' && Key <= '9';
     const bool Editing = Key == VK_DELETE || Key == VK_BACK || Key == VK_UP || Key == VK_DOWN ||
                          Key == VK_HOME || Key == VK_END || IsLetter || IsDigit;
@@ -2165,7 +2173,7 @@ void TdaDBCustomDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
                 DecodeWork(W, FDateTime);
             }
         } else if (IsLetter) {
-            const Char C = Char(Key);
+            const Char C = CharUpper(Typed);
             const String& T = W.Part.Token;
             bool Changed = false;
             if (T == u"mmm" || T == u"mmmm") {

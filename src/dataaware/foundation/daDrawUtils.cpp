@@ -344,9 +344,12 @@ void daInstallPictureValidator() {
     });
 }
 
+bool daIsPrintableChar(Char Key) {
+    return (Key >= 32 && Key <= 254) || Key > 255;
+}
+
 bool daPictureMaskKeyPress(TCustomEdit* Edit, const String& Mask, bool AutoFill, Char& Key) {
-    if (!Edit) return false;
-    if (!((Key >= 32 && Key <= 254) || Key > 255)) return false;
+    if (!Edit || !daIsPrintableChar(Key)) return false;
     const String Text = Edit->Text();
     const int Length = int(Text.size());
     const int SelStart = Edit->SelStart(), SelLength = Edit->SelLength();

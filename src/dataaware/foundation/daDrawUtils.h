@@ -97,6 +97,9 @@ using TdaPictureCheck = std::function<int(const String& Mask, String& Text, bool
 void daSetPictureCheck(TdaPictureCheck Check);
 // Installs the library's picture validator as the checker unless one is installed.
 void daInstallPictureValidator();
+// Whether a typed character is in the printable range "32 to 254" of the single-byte code page,
+// where every letter of the user's language lies: every character above U+00FF counts as inside.
+bool daIsPrintableChar(Char Key);
 // A printable key typed at the end of a picture-masked edit's text: the checked text goes into
 // the edit and the key is consumed (True). False when the key is not taken over.
 bool daPictureMaskKeyPress(TCustomEdit* Edit, const String& Mask, bool AutoFill, Char& Key);

@@ -495,7 +495,7 @@ void TdaDBLookupList::KeyPress(Char& Key) {
     if (Key == 27) {
         FFieldLink->Reset();
         Key = 0;
-    } else if (Key >= 32 && Key <= 255) {
+    } else if (daIsPrintableChar(Key)) {
         DataLink()->Edit();
     }
 }
@@ -1838,7 +1838,7 @@ void TdaDBCustomLookupCombo::LookupKeyPress(Char& Key) {
         }
     }
     // Typing through a picture mask: the mask shapes the text, and the search follows at once.
-    if (!Picture()->PictureMask().empty() && ((Key >= 32 && Key <= 254) || Key > 255)) {
+    if (!Picture()->PictureMask().empty() && daIsPrintableChar(Key)) {
         const String Before = Text();
         if (daPictureMaskKeyPress(this, Picture()->PictureMask(), Picture()->AutoFill(), Key)) {
             if (Text() != Before) {

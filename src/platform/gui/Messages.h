@@ -728,8 +728,8 @@ enum : Word {
     VK_OEM_7 = 0xDE,      // '"
     VK_OEM_102 = 0xE2,
     VK_PROCESSKEY = 0xE5,
-    // A typed character whose key has no code of its own (a letter of another keyboard, a dead
-    // key's result): nothing binds it, so it matches no shortcut or command.
+    // A key event that carries no key place and whose symbol the US keyboard lacks (one a program
+    // makes up; a key's own code is its place's, Keyboard.h): nothing binds it.
     VK_PACKET = 0xE7,
 };
 

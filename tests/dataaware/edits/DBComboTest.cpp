@@ -2,6 +2,8 @@
 // aids, history, and the ellipsis button of the drop-down edit base.
 #include "dataaware/edits/daDBCombo.h"
 #include "EditTestSupport.h"
+#include "platform/base/ScopeGuard.h"
+#include "platform/gui/Keyboard.h"
 #include "support/PictureCompare.h"
 
 namespace {
@@ -773,4 +775,43 @@ TEST(DBComboBox, TypingWithTheListOpenHighlightsTheLineThatBeginsWithTheText) {
     EXPECT_EQ(F.Combo->Listbox()->ItemIndex(), 1) << "banana begins with ba";
     KeyMessages(F.Combo, VK_RETURN);
     EXPECT_EQ(F.Combo->Text(), u"banana");
+}
+
+// Letters of every alphabet step and complete a list-style combo: a character above U+00FF counts
+// as inside the printable range, typed as real keys on each layout.
+TEST(DBComboBox, ListStyleTakesTheLettersOfEveryLayout) {
+    struct TRow {
+        const char* Layout;
+        const char* Place;
+        bool MatchText;
+        std::initializer_list<const char16_t*> Items;
+        const char16_t* Shown;
+    };
+    const TRow Rows[] = {
+        {"de", "AC10", false, {u"Apfel", u"\u00D6l", u"Zitrone"}, u"\u00D6l"},
+        {"ru",
+         "AD04",
+         false,
+         {u"\u041C\u043E\u0441\u043A\u0432\u0430", u"\u041A\u0438\u0435\u0432"},
+         u"\u041A\u0438\u0435\u0432"},
+        {"tr", "AC10", false, {u"Ankara", u"\u015Eile", u"\u00C7orum"}, u"\u015Eile"},
+        {"tr", "AC10", true, {u"Ankara", u"\u015Eile", u"\u00C7orum"}, u"\u015Eile"},
+        {"ru",
+         "AD04",
+         true,
+         {u"\u041C\u043E\u0441\u043A\u0432\u0430", u"\u041A\u0438\u0435\u0432"},
+         u"\u041A\u0438\u0435\u0432"},
+    };
+    TScopeExit Restore([] { SetSynthKeyboardLayout(String(u"us")); });
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(std::string(Row.Layout) + (Row.MatchText ? " match text" : " first letter"));
+        ASSERT_TRUE(SetSynthKeyboardLayout(Utf8ToString(Row.Layout)));
+        TComboForm F;
+        F.Combo->SetStyle(csDropDownList);
+        F.Combo->SetShowMatchText(Row.MatchText);
+        F.SetItems(Row.Items);
+        F.Show();
+        SynthPlaceKey(F.Combo, Utf8ToString(Row.Place));
+        EXPECT_EQ(U8(F.Combo->Text()), U8(Row.Shown));
+    }
 }

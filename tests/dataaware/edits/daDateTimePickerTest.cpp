@@ -14,6 +14,7 @@
 #include "platform/data/SQLiteDataSet.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Grids.h"
+#include "platform/gui/Keyboard.h"
 #include "support/GraphicsTestSupport.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
@@ -221,6 +222,200 @@ TEST_F(Picker, TypingDigitsAndLettersChangesTheCurrentPart) {
         EXPECT_EQ(Stamp(P->DateTime()), C.Expected) << C.Name;
         Other->SetFocus();
         WaitUntil([&] { return !P->Focused(); });
+    }
+}
+
+// On every layout the key that types the date or time separator moves on to the next part, and a
+// letter key picks the month or weekday its character begins, by the character typed with the
+// current Shift state.
+TEST_F(Picker, SeparatorsAndNamesGoByTheCharacterTypedOnEveryLayout) {
+    struct TRow {
+        const char* Name;
+        const char* Layout;
+        Char DateSeparator, TimeSeparator;
+        const char16_t* Format;
+        TdaDTEditDataType Kind;
+        TDateTime Value;
+        int Part;
+        const char* Place; // typed after the digit 1 (a separator) or alone (a name)
+        TShiftState Shift;
+        bool AfterDigit;
+        const char* Expected;
+    };
+    const TRow Rows[] = {
+        {"UsSlash",
+         "us",
+         u'/',
+         u':',
+         u"M/d/yyyy",
+         daDTEdtDate,
+         D(2024, 3, 20),
+         1,
+         "AB10",
+         {},
+         true,
+         "2024-01-21 00:00:00"},
+        {"GermanShiftSevenSlash",
+         "de",
+         u'/',
+         u':',
+         u"M/d/yyyy",
+         daDTEdtDate,
+         D(2024, 3, 20),
+         1,
+         "AE07",
+         {ssShift},
+         true,
+         "2024-01-21 00:00:00"},
+        {"GermanPeriod",
+         "de",
+         u'.',
+         u':',
+         u"M.d.yyyy",
+         daDTEdtDate,
+         D(2024, 3, 20),
+         1,
+         "AB09",
+         {},
+         true,
+         "2024-01-21 00:00:00"},
+        {"FrenchUnshiftedColon",
+         "fr",
+         u'/',
+         u':',
+         u"h:nn",
+         daDTEdtTime,
+         EncodeTime(9, 7, 0, 0),
+         1,
+         "AB09",
+         {},
+         true,
+         "1899-12-30 01:08:00"},
+        {"FrenchShiftedSlash",
+         "fr",
+         u'/',
+         u':',
+         u"M/d/yyyy",
+         daDTEdtDate,
+         D(2024, 3, 20),
+         1,
+         "AB09",
+         {ssShift},
+         true,
+         "2024-01-21 00:00:00"},
+        {"TurkishShiftedColon",
+         "tr",
+         u'.',
+         u':',
+         u"h:nn",
+         daDTEdtTime,
+         EncodeTime(9, 7, 0, 0),
+         1,
+         "AB10",
+         {ssShift},
+         true,
+         "1899-12-30 01:08:00"},
+        {"TurkishShiftedFourIsADigit",
+         "tr",
+         u'.',
+         u':',
+         u"M/d/yyyy",
+         daDTEdtDate,
+         D(2024, 3, 20),
+         1,
+         "AE04",
+         {ssShift},
+         false,
+         "2024-04-20 00:00:00"},
+        {"GermanPlusSteps",
+         "de",
+         u'.',
+         u':',
+         u"M.d.yyyy",
+         daDTEdtDate,
+         D(2024, 3, 20),
+         1,
+         "AD12",
+         {},
+         false,
+         "2024-04-20 00:00:00"},
+        {"UsEqualsKeySteps",
+         "us",
+         u'/',
+         u':',
+         u"M/d/yyyy",
+         daDTEdtDate,
+         D(2024, 3, 20),
+         1,
+         "AE12",
+         {},
+         false,
+         "2024-04-20 00:00:00"},
+        {"TurkishMonthName",
+         "tr",
+         u'.',
+         u':',
+         u"d mmm yyyy",
+         daDTEdtDate,
+         D(2024, 6, 15),
+         2,
+         "AC10",
+         {},
+         false,
+         "2024-02-15 00:00:00"},
+        {"RussianMonthName",
+         "ru",
+         u'.',
+         u':',
+         u"d mmmm yyyy",
+         daDTEdtDate,
+         D(2024, 1, 15),
+         2,
+         "AB04",
+         {},
+         false,
+         "2024-03-15 00:00:00"},
+    };
+    const TFormatSettings Fixture = FormatSettings;
+    TScopeExit Restore([] { SetSynthKeyboardLayout(String(u"us")); });
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        ASSERT_TRUE(SetSynthKeyboardLayout(Utf8ToString(Row.Layout)));
+        FormatSettings.DateSeparator = Row.DateSeparator;
+        FormatSettings.TimeSeparator = Row.TimeSeparator;
+        if (std::string(Row.Layout) == "tr") {
+            FormatSettings.ShortMonthNames = {u"Oca", u"\u015Eub", u"Mar", u"Nis", u"May", u"Haz",
+                                              u"Tem", u"A\u011Fu", u"Eyl", u"Eki", u"Kas", u"Ara"};
+        } else if (std::string(Row.Layout) == "ru") {
+            FormatSettings.LongMonthNames = {u"\u042F\u043D\u0432\u0430\u0440\u044C",
+                                             u"\u0424\u0435\u0432\u0440\u0430\u043B\u044C",
+                                             u"\u041C\u0430\u0440\u0442",
+                                             u"\u0410\u043F\u0440\u0435\u043B\u044C",
+                                             u"\u041C\u0430\u0439",
+                                             u"\u0418\u044E\u043D\u044C",
+                                             u"\u0418\u044E\u043B\u044C",
+                                             u"\u0410\u0432\u0433\u0443\u0441\u0442",
+                                             u"\u0421\u0435\u043D\u0442\u044F\u0431\u0440\u044C",
+                                             u"\u041E\u043A\u0442\u044F\u0431\u0440\u044C",
+                                             u"\u041D\u043E\u044F\u0431\u0440\u044C",
+                                             u"\u0414\u0435\u043A\u0430\u0431\u0440\u044C"};
+        }
+        P->SetMinDate(0);
+        P->SetMaxDate(0);
+        P->SetUnboundDataType(Row.Kind);
+        P->SetDisplayFormat(Row.Format);
+        P->SetDateTime(Row.Value);
+        Focus();
+        P->SetTokenPos(Row.Part);
+        P->SelectCurrentPart(P->DateTime());
+        // The digit row's first key is the digit 1 on every layout, French "&" included.
+        if (Row.AfterDigit) SynthPlaceKey(P, String(u"AE01"));
+        SynthPlaceKey(P, Utf8ToString(Row.Place), Row.Shift);
+        if (Row.AfterDigit) KeyMessages(P, VK_UP);
+        EXPECT_EQ(Stamp(P->DateTime()), Row.Expected);
+        Other->SetFocus();
+        WaitUntil([&] { return !P->Focused(); });
+        FormatSettings = Fixture;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Threads.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/gui/qt/GraphicsQt.h"
 #include "platform/gui/MessagesPrivate.h"
 #include "platform/gui/ScrollBarsPrivate.h"
@@ -1409,16 +1410,54 @@ bool SendKeyDownRoad(TWinControl* Target, Word VirtualKey, int KeyData, bool Sys
     return Target && SendKeyRoad(Target, Sys ? WM_SYSKEYDOWN : WM_KEYDOWN, VirtualKey, KeyData);
 }
 
+bool SendPressRoad(TWinControl* Target, Word VirtualKey, int KeyData, bool Sys, const String& Text) {
+    if (!SendKeyDownRoad(Target, VirtualKey, KeyData, Sys)) return false;
+    const HWND Wnd = Target->WindowHandle();
+    const UINT Msg = Sys ? WM_SYSCHAR : WM_CHAR;
+    for (Char Ch : Text) {
+        if (!IsWindow(Wnd)) return false;
+        TMsg M{Wnd, Msg, Ch, KeyData, 0, {}};
+        if (Application && Application->IsKeyMsg(FindControl(Wnd), M)) continue;
+        if (IsWindow(Wnd)) SendMessage(Wnd, Msg, Ch, KeyData);
+    }
+    return IsWindow(Wnd);
+}
+
+namespace {
+
+// The characters a press types. Ctrl without Alt types no printable character: only the control
+// characters of Ctrl with a letter key (by its code, whatever the layout's letters) and of the
+// keys that type [ \ ] go on. AltGr is no Ctrl here: its characters are typed.
+String TypedText(const String& Text, Word VK, bool Ctrl, bool Alt) {
+    if (!Ctrl || Alt) return Text;
+    if (VK >= 'A' && VK <= 'Z') return String(1, static_cast<Char>(VK - 'A' + 1));
+    switch (KeyChar(VK, {})) {
+    case u'[':
+        return String(1, Char(0x1B));
+    case u'\\':
+        return String(1, Char(0x1C));
+    case u']':
+        return String(1, Char(0x1D));
+    default:
+        break;
+    }
+    String Result;
+    for (Char Ch : Text)
+        if (Ch < 0x20 && (Ch < 0x1B || Ch > 0x1D || VK == VK_ESCAPE)) Result += Ch;
+    return Result;
+}
+
+} // namespace
+
 // The key road. Every keyboard WM_CHAR and WM_SYSCHAR follows a key-down of the same press to the
 // same window: controls keep per-key state from one key-down to the characters it types (a
 // command's key types nothing), and a character that came alone would meet the state of the key
-// before it. A key without a code of its own runs the road as VK_PACKET, an input method's result
-// as VK_PROCESSKEY (Imm.cpp, Edits.cpp).
+// before it. A typing key's code is its place's on the active layout (Keyboard.cpp); an input
+// method's result comes as VK_PROCESSKEY (Imm.cpp, Edits.cpp).
 void TQtWindow::KeyEvent(QEvent* Event) {
     auto* K = static_cast<QKeyEvent*>(Event);
     const bool Press = Event->type() == QEvent::KeyPress;
-    Word VK = VirtualKeyOf(K->key(), K->modifiers());
-    if (!VK) VK = VK_PACKET;
+    const Word VK = KeyCodeOfEvent(K);
     // The modifiers before this key; the key itself counts from its press to its release.
     SyncModifierKeys(K->modifiers());
     SetKeyDown(VK, Press);
@@ -1426,7 +1465,6 @@ void TQtWindow::KeyEvent(QEvent* Event) {
     // Keys go to the focus window when it is in this top-level window, else to this one.
     TWinControl* Target = FOwner->Control;
     if (TWinControl* F = FindControl(GetFocus()); F && TopLevelOf(F) == TopLevelOf(Target)) Target = F;
-    const HWND Wnd = Target->WindowHandle();
 
     if (Press && VK == VK_ESCAPE && DragInProgress()) {
         DragCancel();
@@ -1445,20 +1483,10 @@ void TQtWindow::KeyEvent(QEvent* Event) {
         SendKeyRoad(Target, Sys ? WM_SYSKEYUP : WM_KEYUP, VK, KeyData);
         return;
     }
-    if (!SendKeyDownRoad(Target, VK, KeyData, Sys)) return;
-
-    // The characters the key types.
-    String Text = FromQt(K->text());
-    if (Text.empty() && Ctrl && !Alt && VK >= 'A' && VK <= 'Z')
-        Text = String(1, static_cast<Char>(VK - 'A' + 1));
-    for (Char Ch : Text) {
-        if (!IsWindow(Wnd)) return;
-        if (Ch == 0x7F && VK == VK_DELETE) continue;
-        const UINT Msg = Sys ? WM_SYSCHAR : WM_CHAR;
-        TMsg M{Wnd, Msg, Ch, KeyData, 0, {}};
-        if (Application && Application->IsKeyMsg(FindControl(Wnd), M)) continue;
-        if (IsWindow(Wnd)) SendMessage(Wnd, Msg, Ch, KeyData);
-    }
+    String Text = TypedText(FromQt(K->text()), VK, Ctrl, Alt);
+    // The Delete key's DEL is no character to type.
+    if (VK == VK_DELETE) Text.erase(std::remove(Text.begin(), Text.end(), Char(0x7F)), Text.end());
+    SendPressRoad(Target, VK, KeyData, Sys, Text);
 }
 
 // ---- The window of a control ----------------------------------------------------------------------

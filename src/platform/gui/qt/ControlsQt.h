@@ -40,6 +40,7 @@
 
 class TQtWindow;
 class QInputMethodEvent;
+class QKeyEvent;
 
 inline QString ToQt(const String& S) {
     return QString::fromUtf16(S.data(), static_cast<qsizetype>(S.size()));
@@ -256,8 +257,12 @@ void EnsureAccessibilityFactory();
 QWidget* WidgetOfHandle(HWND Wnd);
 TQtWindow* WindowOf(const TWinControl* Control);
 
-// Virtual-key code of a Qt key event, by our own table (US layout for shifted symbols).
+// Virtual-key code of a Qt key, by our own table (US layout for shifted symbols): for keys off
+// the typing block, and for key events that carry no key place.
 Word VirtualKeyOf(int QtKey, Qt::KeyboardModifiers Modifiers);
+// The virtual-key code of a key event: a typing key's by its place on the active layout, never by
+// Shift (Keyboard.cpp); a release has its press's code.
+Word KeyCodeOfEvent(const QKeyEvent* Event);
 TCursor CursorOfShape(Qt::CursorShape Shape);
 Qt::CursorShape ShapeOfCursor(TCursor Cursor);
 // The toolkit cursor of a cursor handle: a standard cursor (through the screen's table) or one
@@ -282,6 +287,11 @@ void SyncMouseButtons(Qt::MouseButtons Buttons);
 // (the form's preview, shortcuts, dialog keys) and WM_KEYDOWN or WM_SYSKEYDOWN. False when the
 // press stops there (swallowed, taken, or the window gone): it types nothing then.
 bool SendKeyDownRoad(TWinControl* Target, Word VirtualKey, int KeyData, bool Sys);
+
+// A press on the key road: its key-down, then, unless the road stops it there, the characters it
+// types, each through the application's key handling to the window of the key-down (WM_CHAR, or
+// WM_SYSCHAR for a system key). False when the press stopped or the window went.
+bool SendPressRoad(TWinControl* Target, Word VirtualKey, int KeyData, bool Sys, const String& Text);
 
 // A window's input method events as its WM_IME_* messages (Imm.h).
 void DeliverInputMethodEvent(HWND Wnd, QInputMethodEvent* Event);

@@ -45,19 +45,8 @@ void RouteInputMethod(TNativeLink* Link, QInputMethodEvent* Event) {
         QInputMethodEvent Compose(Event->preeditString(), Event->attributes());
         Link->Pass(&Compose);
     }
-    TWinControl* C = Link->Control;
-    const HWND Wnd = C->WindowHandle();
     // The result is typed by one press of its own (the key road's rule).
-    if (!Commit.empty() && !SendKeyDownRoad(C, VK_PROCESSKEY, 1, false)) {
-        Event->accept();
-        return;
-    }
-    for (Char Ch : Commit) {
-        if (!IsWindow(Wnd)) return;
-        TMsg M{Wnd, WM_CHAR, Ch, 1, 0, {}};
-        if (Application && Application->IsKeyMsg(C, M)) continue;
-        if (IsWindow(Wnd)) SendMessage(Wnd, WM_CHAR, Ch, 1);
-    }
+    if (!Commit.empty()) SendPressRoad(Link->Control, VK_PROCESSKEY, 1, false, Commit);
     Event->accept();
 }
 

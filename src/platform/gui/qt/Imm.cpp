@@ -160,7 +160,7 @@ void DeliverInputMethodEvent(HWND Wnd, QInputMethodEvent* Event) {
     Event->accept();
     // The result is typed by one press of its own (the key road's rule); a press stopped on its
     // road types nothing.
-    if (!Result.empty() && !SendKeyDownRoad(FindControl(Wnd), VK_PROCESSKEY, 1, false)) {
+    if (!Result.empty() && !SendPressRoad(FindControl(Wnd), VK_PROCESSKEY, 1, false, {})) {
         if (!IsWindow(Wnd)) return;
         Result.clear();
     }

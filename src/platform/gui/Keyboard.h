@@ -1,0 +1,33 @@
+#pragma once
+// The keyboard layout behind key codes and typed characters. A typing key's code follows its place
+// on the keyboard and the active layout, never the Shift state: the digit row is '0'..'9' on every
+// layout, a key that types a Latin letter A-Z is that letter, a letter key of a layout without
+// Latin letters is the Latin letter of its place, and every other key has a code of its own (its
+// place's OEM code where that is free, else one no US key has, from VK_OEM_8 on). A key's release
+// has its press's code.
+
+#include "platform/base/Strings.h"
+#include "platform/gui/ShiftState.h"
+
+class TWinControl;
+
+// The code of a key the US keyboard does not have: the first of the codes a layout's own keys take.
+constexpr Word VK_OEM_8 = 0xDF;
+
+// The character the key of a virtual-key code types on the active keyboard layout with Shift held
+// or not (ssShift; Ctrl and Alt aside), 0 when it types none (a dead key, a key without a
+// character). A step that decides by "the key's character" asks this at the key-down.
+Char KeyChar(Word Key, TShiftState Shift);
+
+// The keyboard layout used where the window system tells none (the offscreen platform): a layout
+// of the system's keyboard descriptions by name ("de", "fr", "ru", "tr"; "us,ru" for two, the first
+// active); "us" until set. False when the descriptions have no such layout.
+bool SetSynthKeyboardLayout(const String& Layout);
+// A press, or its release, of the key at a place of the keyboard, named as the keyboard
+// descriptions name it ("AE01" the digit row's first key, "AD01" the top letter row's first,
+// "AC10" the key right of the home row's ninth, "LSGT" the key left of the bottom row), sent as the
+// X server sends it on that layout: the keycode, the key symbol and text of the level the modifiers
+// pick, and the modifier state with the layout's group. The modifiers count as held for the event.
+void SynthPlaceKeyDown(TWinControl* Control, const String& Place, TShiftState Shift = {});
+void SynthPlaceKeyUp(TWinControl* Control, const String& Place, TShiftState Shift = {});
+void SynthPlaceKey(TWinControl* Control, const String& Place, TShiftState Shift = {});

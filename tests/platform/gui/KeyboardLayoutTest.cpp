@@ -1,0 +1,173 @@
+// Key codes and typed characters on the keyboard layouts of the system's keyboard descriptions,
+// with the key events made as the X server sends them: a typing key's code follows its place and
+// the layout, never Shift; its release has its press's code; Ctrl without Alt types no printable
+// character.
+#include "support/GuiTestSupport.h"
+#include "support/TestDriver.h"
+
+#include "platform/base/ScopeGuard.h"
+#include "platform/gui/StdCtrls.h"
+#include "platform/gui/Keyboard.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TLayoutKey {
+    const char* Layout;
+    const char* Place;
+    TShiftState Shift;
+    Word Code;
+    const char16_t* Typed; // what the edit takes
+};
+
+const TLayoutKey LayoutKeys[] = {
+    {"us", "AE01", {}, '1', u"1"},
+    {"us", "AE01", {ssShift}, '1', u"!"},
+    {"us", "AE12", {ssShift}, VK_OEM_PLUS, u"+"},
+    {"us", "AB10", {}, VK_OEM_2, u"/"},
+    {"us", "AE12", {ssCtrl}, VK_OEM_PLUS, u""},
+    {"us", "AC11", {ssCtrl}, VK_OEM_7, u""},
+    {"us", "AD11", {ssCtrl}, VK_OEM_4, u"\x1b"},
+    {"de", "AD06", {}, 'Z', u"z"},
+    {"de", "AB01", {}, 'Y', u"y"},
+    {"de", "AC10", {}, VK_OEM_1, u"\u00F6"},
+    {"de", "AC11", {}, VK_OEM_7, u"\u00E4"},
+    {"de", "AD12", {}, VK_OEM_6, u"+"},
+    {"de", "AD12", {ssShift}, VK_OEM_6, u"*"},
+    {"de", "AE07", {ssShift}, '7', u"/"},
+    {"de", "AE06", {ssShift}, '6', u"&"},
+    {"de", "AE02", {ssShift, ssCtrl}, '2', u""},
+    {"de", "AC11", {ssCtrl}, VK_OEM_7, u""},
+    {"de", "BKSL", {}, VK_OEM_5, u"#"},
+    {"fr", "AE01", {}, '1', u"&"},
+    {"fr", "AE02", {}, '2', u"\u00E9"},
+    {"fr", "AE05", {ssShift}, '5', u"5"},
+    {"fr", "AE02", {ssCtrl}, '2', u""},
+    {"fr", "AD01", {}, 'A', u"a"},
+    {"fr", "AC01", {}, 'Q', u"q"},
+    {"fr", "AC10", {}, 'M', u"m"},
+    {"fr", "AB07", {}, VK_OEM_8, u","},
+    {"fr", "BKSL", {}, VK_OEM_5, u"*"},
+    {"fr", "AB10", {}, VK_OEM_2, u"!"},
+    {"ru", "AC04", {}, 'F', u"\u0430"},
+    {"ru", "AD04", {}, 'R', u"\u043A"},
+    {"ru", "AC04", {ssCtrl}, 'F', u"\x06"},
+    {"ru", "AC10", {}, VK_OEM_1, u"\u0436"},
+    {"ru", "AE01", {ssShift}, '1', u"!"},
+    {"tr", "AD08", {}, 'I', u"\u0131"},
+    {"tr", "AD08", {ssShift}, 'I', u"I"},
+    {"tr", "AC11", {}, VK_OEM_7, u"i"},
+    {"tr", "AC10", {}, VK_OEM_1, u"\u015F"},
+    {"tr", "AB10", {ssShift}, VK_OEM_2, u":"},
+};
+
+// An edit that keeps the road of its keys: each key-down's and key-up's code, and each character.
+class TRoadEdit : public TEdit {
+public:
+    using TEdit::TEdit;
+    std::vector<Word> Downs, Ups;
+    String Chars;
+
+protected:
+    void WndProc(TMessage& M) override {
+        if (M.Msg == WM_KEYDOWN || M.Msg == WM_SYSKEYDOWN) Downs.push_back(Word(M.WParam));
+        if (M.Msg == WM_KEYUP || M.Msg == WM_SYSKEYUP) Ups.push_back(Word(M.WParam));
+        if (M.Msg == WM_CHAR || M.Msg == WM_SYSCHAR) Chars += Char(M.WParam);
+        TEdit::WndProc(M);
+    }
+};
+
+class LayoutKey : public ::testing::TestWithParam<TLayoutKey> {
+protected:
+    void SetUp() override { ASSERT_TRUE(SetSynthKeyboardLayout(String(u"us"))); }
+    void TearDown() override { SetSynthKeyboardLayout(String(u"us")); }
+};
+
+std::string RowName(const TLayoutKey& K) {
+    std::string Name = std::string(K.Layout) + "_";
+    if (K.Shift.Contains(ssCtrl)) Name += "Ctrl";
+    if (K.Shift.Contains(ssShift)) Name += "Shift";
+    return Name + K.Place;
+}
+
+} // namespace
+
+TEST_P(LayoutKey, HasItsPlacesCodeAndTypesItsCharacter) {
+    const TLayoutKey& K = GetParam();
+    ASSERT_TRUE(SetSynthKeyboardLayout(Utf8ToString(K.Layout)));
+    TForm Form(nullptr);
+    auto* Edit = new TRoadEdit(&Form);
+    Edit->SetParent(&Form);
+    Form.Show();
+    Edit->SetFocus();
+    ASSERT_TRUE(Edit->Focused());
+
+    SynthPlaceKey(Edit, Utf8ToString(K.Place), K.Shift);
+
+    const std::vector<Word> Code{K.Code};
+    EXPECT_EQ(Edit->Downs, Code);
+    EXPECT_EQ(Edit->Ups, Code);
+    EXPECT_EQ(Edit->Chars, String(K.Typed));
+    // The character is the key's own on the layout, whatever the key-down's code.
+    if (!K.Shift.Contains(ssCtrl) && String(K.Typed).size() == 1) {
+        EXPECT_EQ(KeyChar(K.Code, K.Shift), K.Typed[0]);
+    }
+    EXPECT_GE(GetKeyState(K.Code), 0);
+    Form.Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboard, LayoutKey, ::testing::ValuesIn(LayoutKeys),
+                         [](const auto& Info) { return RowName(Info.param); });
+
+// Every typing key of a layout has a code of its own; the digit row is '1'..'9', '0'.
+TEST(KeyboardLayout, EveryKeyHasACodeOfItsOwn) {
+    const char* Rows[] = {"TLDE", "AE01", "AE02", "AE03", "AE04", "AE05", "AE06", "AE07", "AE08", "AE09",
+                          "AE10", "AE11", "AE12", "AD01", "AD02", "AD03", "AD04", "AD05", "AD06", "AD07",
+                          "AD08", "AD09", "AD10", "AD11", "AD12", "AC01", "AC02", "AC03", "AC04", "AC05",
+                          "AC06", "AC07", "AC08", "AC09", "AC10", "AC11", "BKSL", "AB01", "AB02", "AB03",
+                          "AB04", "AB05", "AB06", "AB07", "AB08", "AB09", "AB10", "LSGT"};
+    TScopeExit Restore([] { SetSynthKeyboardLayout(String(u"us")); });
+    for (const char* Layout : {"us", "de", "fr", "ru", "tr"}) {
+        SCOPED_TRACE(Layout);
+        ASSERT_TRUE(SetSynthKeyboardLayout(Utf8ToString(Layout)));
+        TForm Form(nullptr);
+        auto* Edit = new TRoadEdit(&Form);
+        Edit->SetParent(&Form);
+        Form.Show();
+        Edit->SetFocus();
+        for (const char* Place : Rows)
+            SynthPlaceKey(Edit, Utf8ToString(Place));
+        ASSERT_EQ(Edit->Downs.size(), std::size(Rows));
+        EXPECT_EQ(std::set<Word>(Edit->Downs.begin(), Edit->Downs.end()).size(), std::size(Rows));
+        EXPECT_EQ(Edit->Downs, Edit->Ups);
+        for (int I = 0; I < 10; ++I)
+            EXPECT_EQ(Edit->Downs[size_t(1 + I)], Word(I == 9 ? '0' : '1' + I));
+        for (Word Code : Edit->Downs)
+            EXPECT_NE(Code, Word(VK_PACKET));
+        Form.Hide();
+    }
+}
+
+// German Shift+6 pressed, Shift let go first, then 6: the release is the press's key.
+TEST(KeyboardLayout, AReleaseHasItsPresssCode) {
+    TScopeExit Restore([] { SetSynthKeyboardLayout(String(u"us")); });
+    ASSERT_TRUE(SetSynthKeyboardLayout(String(u"de")));
+    TForm Form(nullptr);
+    auto* Edit = new TRoadEdit(&Form);
+    Edit->SetParent(&Form);
+    Form.Show();
+    Edit->SetFocus();
+    SynthPlaceKeyDown(Edit, String(u"AE06"), {ssShift});
+    EXPECT_LT(GetKeyState('6'), 0);
+    SetKeyState(VK_SHIFT, false);
+    SynthPlaceKeyUp(Edit, String(u"AE06"));
+    EXPECT_EQ(Edit->Downs, std::vector<Word>{'6'});
+    EXPECT_EQ(Edit->Ups, std::vector<Word>{'6'});
+    EXPECT_EQ(Edit->Chars, String(u"&"));
+    EXPECT_GE(GetKeyState('6'), 0);
+    EXPECT_GE(GetKeyState('7'), 0);
+    Form.Hide();
+}
