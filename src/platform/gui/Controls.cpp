@@ -99,6 +99,8 @@ struct TDragManager {
 
     void Begin(TControl* ASource, bool Immediate, int AThreshold) {
         if (Active()) return;
+        // A drag that waits for the press to move ends with the press (SetCapture's rule).
+        if (!Immediate && PressHoldEnded()) return;
         Source = ASource;
         Threshold = AThreshold < 0 ? Mouse->DragThreshold() : AThreshold;
         GetCursorPos(StartPos);
