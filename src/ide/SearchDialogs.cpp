@@ -15,6 +15,8 @@ TTextSearchDialog::TTextSearchDialog(TComponent* AOwner) : TForm(AOwner) {
         Label1 = MakeControl<TLabel>(this, this, u"Label1", 8, 12, 80, 13);
         Label1->SetCaption(u"&Search for:");
         cbSearchText = MakeControl<TComboBox>(this, this, u"cbSearchText", 96, 8, 228, 21);
+        // The label's letter reaches its field before the check box that shares it.
+        Label1->SetFocusControl(cbSearchText);
         gbSearchOptions = MakeControl<TGroupBox>(this, this, u"gbSearchOptions", 8, 40, 154, 127);
         gbSearchOptions->SetCaption(u"Options");
         int Top = 17;
@@ -110,6 +112,7 @@ TTextReplaceDialog::TTextReplaceDialog(TComponent* AOwner) : TTextSearchDialog(A
         Label2 = MakeControl<TLabel>(this, this, u"Label2", S(8), S(41), S(80), S(13));
         Label2->SetCaption(u"&Replace with:");
         cbReplaceText = MakeControl<TComboBox>(this, this, u"cbReplaceText", S(96), S(37), S(228), S(21));
+        Label2->SetFocusControl(cbReplaceText);
         // Tab goes from the search text to the replacement, as they stand, not after the buttons.
         cbReplaceText->SetTabOrder(cbSearchText->TabOrder() + 1);
         for (TControl* C :

@@ -313,3 +313,39 @@ TEST_F(EditorTabsTest, TheFirstClickAfterAQuestionFromATreeDoubleClickArrives) {
     EXPECT_EQ(Code->CaretX(), 5);
     EXPECT_TRUE(Code->Focused());
 }
+
+// The save question of a double-clicked tab takes the double click's release: after Cancel or
+// No, the first click into the editor moves its caret and focuses it.
+TEST_F(EditorTabsTest, TheFirstClickAfterTheSaveQuestionOfADoubleClickedTabArrives) {
+    Open(Sketch("kept.ino", "void setup() {}\nvoid loop() {}\n"));
+    for (const int Answer : {IDCANCEL, IDNO}) {
+        SCOPED_TRACE(Answer == IDCANCEL ? "Cancel" : "No");
+        TfrmEditor* Closing =
+            Open(Sketch(Answer == IDCANCEL ? "c.ino" : "n.ino", "void setup() {}\nvoid loop() {}\n"));
+        Closing->codeedt->SetModified(true);
+        Main->pgEdit->Repaint();
+        ProcessMessages();
+        const TRect Tab = Main->pgEdit->TabRect(Main->pgEdit->ActivePageIndex());
+        const TPoint P{Tab.Left + 8, Tab.Top + 6};
+        TQuestionScript Script;
+        Script.Answer(Answer);
+        TScopeExit Up([] { SetKeyState(VK_LBUTTON, false); });
+        SynthMouse(Main->pgEdit, smDown, P);
+        SynthMouse(Main->pgEdit, smUp, P);
+        SynthMouse(Main->pgEdit, smDoubleClick, P); // its release goes to the question
+        SetKeyState(VK_LBUTTON, false);
+        ProcessMessages();
+        ASSERT_EQ(Script.Asked().size(), 1u);
+        EXPECT_EQ(Main->ActiveEditorForm() == Closing, Answer == IDCANCEL);
+        auto* Code = Main->ActiveEditorForm()->codeedt;
+        ASSERT_GE(Code->Lines()->Count(), 2);
+
+        SynthClick(Code,
+                   TPoint{Code->GutterWidth() + 2 + 4 * Code->CharWidth() + 1, Code->LineHeight() * 3 / 2});
+        ProcessMessages();
+        EXPECT_EQ(Code->CaretY(), 2);
+        EXPECT_EQ(Code->CaretX(), 5);
+        EXPECT_TRUE(Code->Focused());
+        EXPECT_FALSE(Main->pgEdit->Dragging());
+    }
+}

@@ -3,6 +3,8 @@
 #include "EditorFixture.h"
 
 #include "platform/base/DateTime.h"
+#include "platform/base/ScopeGuard.h"
+#include "platform/gui/ComCtrls.h"
 
 namespace {
 
@@ -103,4 +105,45 @@ TEST_F(RecentFilesTest, AnEntryWithABadTimeIsSkippedNamedAndTheRestKept) {
     for (const char* Section : {"[/x/a.ino]", "[/x/c.ino]", "[/x/d.ino]"})
         EXPECT_NE(Mru.find(Section), std::string::npos) << Mru;
     EXPECT_EQ(Mru.find("not a time"), std::string::npos) << Mru;
+}
+
+// "Non UTF-8 file ?", asked as a double click on an entry opens it, takes the double click's
+// release: the list keeps no hold on the mouse, and the first click into the editor arrives.
+TEST_F(RecentFilesTest, TheFirstClickAfterTheQuestionOfADoubleClickedEntryArrives) {
+    const String Latin = Sketch("Latin/Latin.ino", "// Gr\xfc\xdf"
+                                                   "e\r\nvoid setup() {}\r\n");
+    {
+        TQuestionScript Script;
+        Script.SetHandler([](const TQuestion&, TAnswer& A) { A.Result = IDOK; });
+        Open(Latin);
+        Main->CloseActiveTab();
+    }
+    ASSERT_EQ(Entries().front(), "Latin.ino");
+    Main->Show();
+    for (TWinControl* W = Main->lstRecentFiles; W; W = W->Parent())
+        if (auto* Sheet = dynamic_cast<TTabSheet*>(W)) Sheet->PageControl()->SetActivePage(Sheet);
+    ProcessMessages();
+    ASSERT_TRUE(Main->lstRecentFiles->Showing());
+    const TRect R = Main->lstRecentFiles->ItemRect(0);
+    const TPoint P{R.Left + 10, (R.Top + R.Bottom) / 2};
+    TQuestionScript Script;
+    Script.Answer(IDOK);
+    TScopeExit Up([] { SetKeyState(VK_LBUTTON, false); });
+    SynthMouse(Main->lstRecentFiles, smDown, P);
+    SynthMouse(Main->lstRecentFiles, smUp, P);
+    SynthMouse(Main->lstRecentFiles, smDoubleClick, P); // its release goes to the question
+    SetKeyState(VK_LBUTTON, false);
+    ProcessMessages();
+    ASSERT_EQ(Script.Asked().size(), 1u);
+    EXPECT_EQ(U8(Script.Last().Caption), "Non UTF-8 file ?");
+    ASSERT_EQ(Main->ActiveFileName(), Latin);
+    EXPECT_EQ(GetCapture(), HWND(0));
+    auto* Code = Main->ActiveEditorForm()->codeedt;
+    ASSERT_GE(Code->Lines()->Count(), 2);
+
+    SynthClick(Code, TPoint{Code->GutterWidth() + 2 + 4 * Code->CharWidth() + 1, Code->LineHeight() * 3 / 2});
+    ProcessMessages();
+    EXPECT_EQ(Code->CaretY(), 2);
+    EXPECT_EQ(Code->CaretX(), 5);
+    EXPECT_TRUE(Code->Focused());
 }

@@ -90,6 +90,53 @@ TEST(SearchDialogs, TabWalksTheReplaceDialogFromTopToBottom) {
     Dialog.Hide();
 }
 
+// Alt+S and Alt+R, which a label and a check box share, reach the search and the replacement
+// fields first; a second press moves on to the check box, which keeps its state, and the next
+// back to the field. A letter of one control alone still toggles it.
+TEST(SearchDialogs, ALetterThatALabelAndACheckBoxShareReachesTheFieldFirstAndTogglesNothing) {
+    TTextReplaceDialog Replace(nullptr);
+    TTextSearchDialog Search(nullptr);
+    struct TCase {
+        TTextSearchDialog* Dialog;
+        Char Letter;
+        TWinControl* Field;
+        TCheckBox* Box;
+    };
+    const TCase Cases[] = {
+        {&Search, u'S', Search.cbSearchText, Search.cbSearchSelectedOnly},
+        {&Replace, u'S', Replace.cbSearchText, Replace.cbSearchSelectedOnly},
+        {&Replace, u'R', Replace.cbReplaceText, Replace.cbRegularExpression},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(U8(C.Dialog->Caption()) + " Alt+" + U8(String(1, C.Letter)));
+        C.Dialog->Show();
+        C.Dialog->btnCancel->SetFocus();
+        ProcessMessages();
+        const bool Checked = C.Box->Checked();
+        const auto AltLetter = [&] {
+            SynthKey(FindControl(GetFocus()), static_cast<Word>(C.Letter), {ssAlt});
+            ProcessMessages();
+        };
+        AltLetter();
+        EXPECT_TRUE(C.Field->Focused());
+        AltLetter();
+        EXPECT_TRUE(C.Box->Focused());
+        AltLetter();
+        EXPECT_TRUE(C.Field->Focused());
+        EXPECT_EQ(C.Box->Checked(), Checked);
+        C.Dialog->Hide();
+    }
+    Search.Show();
+    Search.cbSearchText->SetFocus();
+    ProcessMessages();
+    ASSERT_FALSE(Search.cbSearchWholeWords->Checked());
+    SynthKey(Search.cbSearchText, 'W', {ssAlt});
+    ProcessMessages();
+    EXPECT_TRUE(Search.cbSearchWholeWords->Checked());
+    EXPECT_TRUE(Search.cbSearchWholeWords->Focused());
+    Search.Hide();
+}
+
 TEST(SearchDialogs, TheReplaceQuestionGoesBesideTheFoundText) {
     TConfirmReplaceDialog Dialog(nullptr);
     // The question carries the standard question-mark icon.

@@ -371,7 +371,7 @@ void TdaCustomMaskEdit::DoRefreshValidationDisplay(bool Valid) {
     ApplyValidationColors(Valid);
 }
 
-void TdaCustomMaskEdit::DoRefreshValidationDisplay(const String& AText) {
+void TdaCustomMaskEdit::DoRefreshValidationDisplayText(const String& AText) {
     const String S = AText.empty() ? Text() : AText;
     DoRefreshValidationDisplay(
         S.empty() || (IsValidPictureValue(S) && (FRegexMask->Mask().empty() || IsValidRegexValue(S))));
@@ -430,7 +430,7 @@ void TdaCustomMaskEdit::KeyPress(Char& Key) {
                 if (NewText.empty())
                     DoRefreshValidationDisplay(true);
                 else
-                    DoRefreshValidationDisplay(NewText);
+                    DoRefreshValidationDisplayText(NewText);
             }
             return;
         }
@@ -499,7 +499,7 @@ void TdaCustomMaskEdit::KeyPress(Char& Key) {
 
 void TdaCustomMaskEdit::KeyUp(Word& Key, TShiftState Shift) {
     TCustomMaskEdit::KeyUp(Key, Shift);
-    if (Key == VK_DELETE) DoRefreshValidationDisplay(u"");
+    if (Key == VK_DELETE) DoRefreshValidationDisplayText(String());
 }
 
 // Leaving with a text that does not fill the picture mask is refused: the focus comes back with
@@ -1109,7 +1109,7 @@ void TdaDBCustomEdit::Reset() {
     TCustomMaskEdit::Reset();
     SelectAll();
     WriteModified(false);
-    DoRefreshValidationDisplay(Text());
+    DoRefreshValidationDisplayText(Text());
 }
 
 void TdaDBCustomEdit::WriteFocused(bool Value) {
@@ -1321,7 +1321,7 @@ void TdaDBCustomEdit::KeyPress(Char& Key) {
     if (FAutoFillDate && !(IsPictureMaskActive() && Picture()->AutoFill()) && Key == u' ') {
         StartEditing();
         if (GetKeyState(VK_CONTROL) >= 0 && FillDateTimePart(Key)) {
-            DoRefreshValidationDisplay(Text());
+            DoRefreshValidationDisplayText(Text());
             return;
         }
     }
@@ -1560,7 +1560,7 @@ void TdaDBCustomEdit::WMPaste(TMessage& Message) {
     WriteModified(true);
     ApplyMask();
     if (SelStart() == 0) SetSelStart(static_cast<int>(Text().size()) + OldCaret - OldLength);
-    DoRefreshValidationDisplay(u"");
+    DoRefreshValidationDisplayText(String());
 }
 
 void TdaDBCustomEdit::WMCut(TMessage& Message) {
@@ -1568,7 +1568,7 @@ void TdaDBCustomEdit::WMCut(TMessage& Message) {
     StartEditing();
     TdaCustomMaskEdit::WndProc(Message);
     WriteModified(true);
-    DoRefreshValidationDisplay(u"");
+    DoRefreshValidationDisplayText(String());
 }
 
 void TdaDBCustomEdit::WMUndo(TMessage& Message) {

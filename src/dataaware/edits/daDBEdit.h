@@ -148,8 +148,10 @@ public:
     virtual void ApplyValidationColors(bool Valid);
     virtual void ResetValidationColors(TColor ForeColor, TColor BackColor);
     virtual void DoRefreshValidationDisplay(bool Valid);
-    // An empty text means the current one.
-    virtual void DoRefreshValidationDisplay(const String& Text);
+    // A text would turn into the verdict "valid" here: it goes to the Text form.
+    void DoRefreshValidationDisplay(const Char*) = delete;
+    // Checks the text (an empty one means the current one) and shows the verdict.
+    virtual void DoRefreshValidationDisplayText(const String& Text);
 
     // The last focus loss was refused by a mask.
     bool DoExitPictureError = false;

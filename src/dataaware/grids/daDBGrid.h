@@ -238,6 +238,8 @@ public:
     virtual void ApplyValidationColors(bool Valid);
     virtual void ResetValidationColors(TColor ForeColor, TColor BackColor);
     virtual void DoRefreshValidationDisplay(bool Valid);
+    // A text would turn into the verdict "valid" here: it goes to the Text form.
+    void DoRefreshValidationDisplay(const Char*) = delete;
     virtual void DoRefreshValidationDisplayText(const String& Text);
     // Loads the column's masks (done on every focus).
     void LoadMasks();

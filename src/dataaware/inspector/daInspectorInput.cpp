@@ -365,6 +365,9 @@ void TdaDataInspector::KeyDown(Word& Key, TShiftState Shift) {
             DS->MoveBy(Key == VK_LEFT ? -1 : 1);
         } else if (daParentIsGrid(this)) {
             PostMessage(Parent()->Handle(), WM_KEYDOWN, Key, 0);
+        } else {
+            // Unhandled: the key stays with the editor that handed it, which moves its caret.
+            return;
         }
         break;
     }

@@ -422,6 +422,9 @@ void WriteItems(TdaInspectorCollection* Items, int Depth, String& Out) {
         if (!It->EditText().empty()) Put(u"EditText", Escape(It->EditText()));
         if (It->Alignment != taLeftJustify) Put(u"Alignment", IntToStr(It->Alignment));
         if (It->ReadOnly) Put(u"ReadOnly", u"1");
+        // A control is written by its name, as a form writes a reference to another component.
+        if (It->CustomControl() && !It->CustomControl()->Name().empty())
+            Put(u"CustomControl", Escape(It->CustomControl()->Name()));
         if (!It->CustomControlAlwaysPaints) Put(u"CustomControlAlwaysPaints", u"0");
         if (It->CustomControlHighlight) Put(u"CustomControlHighlight", u"1");
         if (It->Expanded()) Put(u"Expanded", u"1");
@@ -461,8 +464,11 @@ void WriteItems(TdaInspectorCollection* Items, int Depth, String& Out) {
     }
 }
 
-// Reads the items up to the "end" that closes the enclosing level (or the end of the text).
-void ReadStreamItems(TdaInspectorCollection* Items, const std::vector<String>& Lines, std::size_t& L) {
+// Reads the items up to the "end" that closes the enclosing level (or the end of the text). A
+// control's name is looked up among the components of Root; without a Root, or with no windowed
+// control of that name, the item has none.
+void ReadStreamItems(TdaInspectorCollection* Items, const std::vector<String>& Lines, std::size_t& L,
+                     TComponent* Root) {
     while (L < Lines.size()) {
         const String Line = Trim(Lines[L++]);
         if (Line.empty()) continue;
@@ -472,7 +478,7 @@ void ReadStreamItems(TdaInspectorCollection* Items, const std::vector<String>& L
         while (L < Lines.size()) {
             const String P = Trim(Lines[L]);
             if (P == u"items") {
-                ReadStreamItems(It->Items(), Lines, ++L);
+                ReadStreamItems(It->Items(), Lines, ++L, Root);
                 continue;
             }
             ++L;
@@ -496,7 +502,10 @@ void ReadStreamItems(TdaInspectorCollection* Items, const std::vector<String>& L
                 It->Alignment = static_cast<TAlignment>(StrToInt(V));
             else if (Name == u"ReadOnly")
                 It->ReadOnly = B;
-            else if (Name == u"CustomControlAlwaysPaints")
+            else if (Name == u"CustomControl") {
+                if (auto* C = Root ? dynamic_cast<TWinControl*>(Root->FindComponent(V)) : nullptr)
+                    It->SetCustomControl(C);
+            } else if (Name == u"CustomControlAlwaysPaints")
                 It->CustomControlAlwaysPaints = B;
             else if (Name == u"CustomControlHighlight")
                 It->CustomControlHighlight = B;
@@ -587,7 +596,7 @@ void TdaInspectorCollection::LoadFromStream(TStream* Stream) {
     // Read into a stream component first: a damaged stream leaves the inspector's items alone.
     TdaCollectionStreamComponent Temp(nullptr);
     std::size_t L = 1;
-    ReadStreamItems(Temp.Items(), Lines, L);
+    ReadStreamItems(Temp.Items(), Lines, L, nullptr);
     // The text is read again straight into the items: assigning items copies only some of their
     // properties, and a stream must give back everything it holds.
     TdaInspectorCollection* Target = I ? I->Items() : this;
@@ -597,7 +606,8 @@ void TdaInspectorCollection::LoadFromStream(TStream* Stream) {
     });
     Target->Clear();
     L = 1;
-    ReadStreamItems(Target, Lines, L);
+    // Controls are the ones the inspector's owner holds, as the form that made them names them.
+    ReadStreamItems(Target, Lines, L, I ? I->Owner() : nullptr);
     if (I) I->ApplySettings();
 }
 

@@ -428,12 +428,6 @@ void TdaCustomRichEdit::WndProc(TMessage& Message) {
             }
         }
         break;
-    case WM_CUT:
-        CutToClipboard();
-        return;
-    case WM_PASTE:
-        PasteFromClipboard();
-        return;
     case WM_VSCROLL:
     case WM_MOUSEWHEEL:
         // A see-through control scrolled takes the focus first, and with it its own look.
@@ -1166,11 +1160,7 @@ void TdaDBRichEdit::WndProc(TMessage& Message) {
     case WM_CUT:
     case WM_PASTE:
         if (Field()) BeginFieldEdit();
-        if (Message.Msg == WM_CUT)
-            CutToClipboard();
-        else
-            PasteFromClipboard();
-        return;
+        break;
     case WM_COPY:
         CopyToClipboard();
         return;

@@ -99,6 +99,8 @@ struct TDragManager {
 
     void Begin(TControl* ASource, bool Immediate, int AThreshold) {
         if (Active()) return;
+        // A drag that waits for the press to move ends with the press (SetCapture's rule).
+        if (!Immediate && PressHoldEnded()) return;
         Source = ASource;
         Threshold = AThreshold < 0 ? Mouse->DragThreshold() : AThreshold;
         GetCursorPos(StartPos);
@@ -1785,10 +1787,15 @@ TControl* TWinControl::FindChildControl(const String& ControlName) const {
 }
 
 void TWinControl::Broadcast(TMessage& Message) {
-    for (TControl* C : std::vector<TControl*>(FControls)) {
-        C->Perform(Message);
-        if (Message.Result != 0) return;
-    }
+    // In the class library's order: the controls without a window of their own first (a label
+    // before the field it names), then the windowed ones, each kind in z-order.
+    const std::vector<TControl*> All(FControls);
+    for (const bool Windowed : {false, true})
+        for (TControl* C : All) {
+            if ((dynamic_cast<TWinControl*>(C) != nullptr) != Windowed) continue;
+            C->Perform(Message);
+            if (Message.Result != 0) return;
+        }
 }
 
 // -- Layout --
@@ -2479,6 +2486,11 @@ void TWinControl::CMDialogKey(TCMDialogKey& Message) {
 }
 
 void TWinControl::CMDialogChar(TCMDialogChar& Message) {
+    // A form's letter that several of its controls share only moves the focus among them.
+    if (dynamic_cast<TCustomForm*>(this) && FocusNextSharingAccel(this, Message.CharCode())) {
+        Message.Result = 1;
+        return;
+    }
     Broadcast(Message);
 }
 

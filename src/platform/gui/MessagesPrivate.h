@@ -35,6 +35,16 @@ void NoteCursorPos(const TPoint& Screen);
 // holds the mouse hears WM_CANCELMODE and loses the capture, and the hint goes. The run takes the
 // mouse, so the holder would never see its button's release. Nothing on other threads.
 void EndModesForModalRun();
+// The rule of a press's hold on the mouse: the presses being handled lose their hold (a modal run
+// takes the mouse), and whether the press handled now has lost it, or its button is up. A capture
+// or a drag waiting for its threshold asked for then is refused.
+void EndPressHolds();
+bool PressHoldEnded();
+// A dialog character several of the form's controls take (a label's and a check box's letter):
+// the focus goes to the next of them after the one that has it, in the order the character goes
+// round (the first when none has it), and nothing is clicked or toggled. False, and nothing done,
+// for a letter that one control or none takes.
+bool FocusNextSharingAccel(TWinControl* Form, Word Key);
 // A window goes: it loses capture, focus, activation, timers and caret.
 void ForgetWindow(HWND Wnd);
 // Whether a focus change (the outermost SetFocus) runs now. While it runs, a request for the

@@ -876,7 +876,13 @@ void TCustomRichEdit::CopyToClipboard() const {
     Clipboard()->SetData(RtfFormat(), TBytes(Rtf.begin(), Rtf.end()));
 }
 
+// Cut and paste go as messages, as an edit's do: a control above sees them on their way (a bound
+// one puts its record in edit first).
 void TCustomRichEdit::CutToClipboard() {
+    Perform(WM_CUT);
+}
+
+void TCustomRichEdit::WMCut() {
     if (FReadOnly || SelLength() == 0) return;
     CopyToClipboard();
     DeleteTyped(true, false);
@@ -888,6 +894,10 @@ bool TCustomRichEdit::CanPasteFromClipboard() const {
 }
 
 void TCustomRichEdit::PasteFromClipboard() {
+    Perform(WM_PASTE);
+}
+
+void TCustomRichEdit::WMPaste() {
     if (FReadOnly) return;
     if (Clipboard()->HasFormat(RtfFormat())) {
         const TBytes B = Clipboard()->GetData(RtfFormat());
@@ -1026,6 +1036,12 @@ void TCustomRichEdit::DefaultHandler(TMessage& Message) {
     case WM_CHAR:
         // A character is typed only after every KeyPress of the control's classes let it through.
         TypeChar(static_cast<Char>(Message.WParam));
+        return;
+    case WM_CUT:
+        WMCut();
+        return;
+    case WM_PASTE:
+        WMPaste();
         return;
     default:
         TCustomControl::DefaultHandler(Message);

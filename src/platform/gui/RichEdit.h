@@ -342,6 +342,9 @@ private:
         int Anchor, Caret;
     };
     std::vector<TUndoStep> FUndo, FRedo;
+    // What WM_CUT and WM_PASTE do.
+    void WMCut();
+    void WMPaste();
     int FTypedEnd = -1;      // where the last typed text ended: typing on there adds to its step
     bool FMergeUndo = false; // the change joins the last step
     void RestoreUndo(std::vector<TUndoStep>& From, std::vector<TUndoStep>& To);

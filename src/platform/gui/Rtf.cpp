@@ -672,7 +672,8 @@ private:
                 if (!FontName.empty() && G.FontNumber >= 0) EndFont();
                 G.FontNumber = Param;
             }
-            return;
+            // A name's characters beyond ASCII come as \u, as the text's do.
+            if (W != u"u" && W != u"uc") return;
         }
         if (G.Dest == dColorTable) {
             ColorStarted = ColorStarted || W == u"red" || W == u"green" || W == u"blue";

@@ -7,6 +7,10 @@
 #include "platform/gui/Binding.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/MessagesPrivate.h"
+
+#include <algorithm>
+#include <vector>
 
 TCanvas* MeasureCanvas(const TFont* Font) {
     if (!GuiApplicationExists()) return nullptr;
@@ -35,6 +39,54 @@ bool IsAccel(Word Key, const String& Caption) {
         return AnsiSameText(String(1, Caption[I + 1]), String(1, static_cast<Char>(Key)));
     }
     return false;
+}
+
+namespace {
+
+// Where the accelerator of C would take the focus for Key: the label's control, or the button,
+// check box or radio button itself; null when C takes no such letter.
+TWinControl* AccelTarget(TControl* C, Word Key) {
+    if (auto* L = dynamic_cast<TCustomLabel*>(C)) {
+        TWinControl* F = L->FocusControl();
+        return F && L->Enabled() && L->ShowAccelChar() && IsAccel(Key, L->Caption()) && F->CanFocus()
+                   ? F
+                   : nullptr;
+    }
+    if (dynamic_cast<TButton*>(C) || dynamic_cast<TCustomCheckBox*>(C) || dynamic_cast<TRadioButton*>(C)) {
+        auto* W = static_cast<TWinControl*>(C);
+        return IsAccel(Key, W->Caption()) && W->CanFocus() ? W : nullptr;
+    }
+    return nullptr;
+}
+
+// The targets in the order a dialog character goes round (TWinControl::Broadcast).
+void CollectAccelTargets(TWinControl* Parent, Word Key, std::vector<TWinControl*>& Out) {
+    for (const bool Windowed : {false, true})
+        for (int I = 0; I < Parent->ControlCount(); ++I) {
+            TControl* C = Parent->Controls(I);
+            auto* W = dynamic_cast<TWinControl*>(C);
+            if ((W != nullptr) != Windowed) continue;
+            if (TWinControl* T = AccelTarget(C, Key); T && std::find(Out.begin(), Out.end(), T) == Out.end())
+                Out.push_back(T);
+            if (W) CollectAccelTargets(W, Key, Out);
+        }
+}
+
+} // namespace
+
+bool FocusNextSharingAccel(TWinControl* Form, Word Key) {
+    std::vector<TWinControl*> Targets;
+    CollectAccelTargets(Form, Key, Targets);
+    if (Targets.size() < 2) return false;
+    TWinControl* Focus = FindControl(GetFocus());
+    std::size_t Next = 0;
+    for (std::size_t I = 0; I < Targets.size(); ++I)
+        if (Focus && (Targets[I] == Focus || Targets[I]->ContainsControl(Focus))) {
+            Next = (I + 1) % Targets.size();
+            break;
+        }
+    Targets[Next]->SetFocus();
+    return true;
 }
 
 // ---- TCustomLabel ---------------------------------------------------------------------------------

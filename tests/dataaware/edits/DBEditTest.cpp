@@ -313,6 +313,40 @@ TEST_P(DBEdit, PastingIntoABorderlessEditTakesTheFirstLineAndLeavesTheClipboard)
     EXPECT_EQ(DS->FieldByName(u"NAME")->AsString(), u"first");
 }
 
+// The verdict after a Delete key, a cut and a paste is the check of the text they leave.
+TEST_P(DBEdit, DeleteCutAndPasteShowTheVerdictOfTheTextTheyLeave) {
+    TdaDBEdit* E = NewEdit(u"NAME");
+    E->RegexMask()->SetMask(u"^[0-9]+$");
+    std::vector<bool> Verdicts;
+    E->OnCheckValue = [&](TObject*, bool Valid) { Verdicts.push_back(Valid); };
+    E->SetFocus();
+    ProcessMessages();
+    ASSERT_EQ(E->Text(), u"one");
+    E->SetSelStart(0);
+    SynthKey(E, VK_DELETE);
+    ProcessMessages();
+    EXPECT_EQ(E->Text(), u"ne");
+    EXPECT_EQ(Verdicts, std::vector<bool>{false}) << "Delete";
+    Verdicts.clear();
+    E->SetSelStart(0);
+    E->SetSelLength(1);
+    E->CutToClipboard();
+    EXPECT_EQ(E->Text(), u"e");
+    EXPECT_EQ(Verdicts, std::vector<bool>{false}) << "cut";
+    Verdicts.clear();
+    Clipboard()->SetAsText(u"12");
+    E->SetSelStart(0);
+    E->SetSelLength(0);
+    E->PasteFromClipboard();
+    EXPECT_EQ(E->Text(), u"12e");
+    EXPECT_EQ(Verdicts, std::vector<bool>{false}) << "paste";
+    Verdicts.clear();
+    E->SelectAll();
+    E->PasteFromClipboard();
+    EXPECT_EQ(E->Text(), u"12");
+    EXPECT_EQ(Verdicts, std::vector<bool>{true}) << "a paste that leaves digits";
+}
+
 // Without a border the edit pastes the first line itself, and a window that cannot edit refuses it
 // as the bordered edit's paste does.
 TEST_P(DBEdit, APasteOnAClosedDataSetChangesNothingWithOrWithoutABorder) {

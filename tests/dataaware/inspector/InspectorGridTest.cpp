@@ -236,6 +236,33 @@ TEST(InspectorGrid, TabEnterDownAndUpWalkTheRowsFromTheEditor) {
     EXPECT_EQ(TdaDataInspector::KeyboardHookHandle(), 0u);
 }
 
+// With one data column and no grid around it, Left and Right that the inspector leaves alone move
+// the editor's caret, and Shift with them extends its selection: the IDE's CPU row.
+TEST(InspectorGrid, LeftAndRightMoveTheEditorsCaretWithOneDataColumn) {
+    TInspectorForm F;
+    F.Insp->SetFocus();
+    F.Insp->SetActiveItem(F.Tag(u"CPU"));
+    ProcessMessages();
+    auto* E = F.Insp->InplaceEditor();
+    ASSERT_TRUE(E && E->Focused());
+    F.Type(u"mega");
+    ASSERT_EQ(E->SelStart(), 4);
+    SynthKey(E, VK_LEFT);
+    ProcessMessages();
+    EXPECT_EQ(E->SelStart(), 3);
+    SynthKey(E, VK_LEFT, {ssShift});
+    ProcessMessages();
+    EXPECT_EQ(E->SelStart(), 2);
+    EXPECT_EQ(E->SelLength(), 1);
+    SynthKey(E, VK_RIGHT);
+    SynthKey(E, VK_RIGHT);
+    ProcessMessages();
+    EXPECT_EQ(E->SelStart(), 4);
+    EXPECT_EQ(E->SelLength(), 0);
+    EXPECT_EQ(F.Insp->ActiveItem(), F.Tag(u"CPU"));
+    EXPECT_TRUE(E->Focused());
+}
+
 TEST(InspectorGrid, PickListRowsEditWithTheComboAndShowTheDisplayPart) {
     TInspectorForm F;
     TdaInspectorItem* Baud = F.Tag(u"Baudrate");

@@ -201,6 +201,37 @@ TEST(InspectorItems, AStreamCarriesThePictureFlagsAndTheGlyph) {
     EXPECT_EQ(RgbOf(*G, 2, 3), ColorToRGB(clBlue));
 }
 
+// An item's control goes into the stream by its name and comes back from the inspector's owner;
+// an owner without a control of that name leaves the item without one.
+TEST(InspectorItems, AStreamCarriesAnItemsControlByItsName) {
+    TTree T;
+    TdaInspectorItem* Port = T.Add(T.Insp->Items(), u"Port");
+    TdaInspectorItem* Child = T.Add(Port->Items(), u"Speed");
+    auto* PortEdit = new TEdit(&T.Owner);
+    PortEdit->SetName(u"portEdit");
+    auto* SpeedBox = new TComboBox(&T.Owner);
+    SpeedBox->SetName(u"speedBox");
+    Port->SetCustomControl(PortEdit);
+    Child->SetCustomControl(SpeedBox);
+    TMemoryStream M;
+    T.Insp->Items()->SaveToStream(&M);
+
+    M.Seek(0, soFromBeginning);
+    T.Insp->Items()->LoadFromStream(&M);
+    ASSERT_EQ(T.Insp->Items()->Count(), 1);
+    TdaInspectorItem* P2 = (*T.Insp->Items())[0];
+    EXPECT_EQ(P2->CustomControl(), PortEdit);
+    ASSERT_EQ(P2->Items()->Count(), 1);
+    EXPECT_EQ((*P2->Items())[0]->CustomControl(), SpeedBox);
+
+    TTree Elsewhere;
+    M.Seek(0, soFromBeginning);
+    Elsewhere.Insp->Items()->LoadFromStream(&M);
+    ASSERT_EQ(Elsewhere.Insp->Items()->Count(), 1);
+    EXPECT_EQ((*Elsewhere.Insp->Items())[0]->CustomControl(), nullptr);
+    EXPECT_EQ((*Elsewhere.Insp->Items())[0]->Caption(), u"Port");
+}
+
 // A row's control shows through the inspector's cell only: it is marked so whenever the item takes
 // it and whenever the rows are built, and loses the mark when the item lets it go.
 TEST(InspectorItems, ACustomControlIsMarkedAsShownOnlyThroughItsCell) {

@@ -126,7 +126,8 @@ TEST_P(RichEditBinding, TheKeyDownHandlerHasTheKeyBeforeTheField) {
     EXPECT_EQ(Seen, (std::vector<Word>{VK_DELETE, VK_RETURN}));
 }
 
-// On a browsing record every road that edits (the keys, the context menu, the messages) begins
+// On a browsing record every road that edits (the keys, the context menu, the messages, a program's
+// cut and paste) begins
 // the field edit first and then edits.
 TEST_P(RichEditBinding, EveryEditingRoadOnABrowsingRecordBeginsTheEditAndEdits) {
     struct TRoad {
@@ -146,6 +147,8 @@ TEST_P(RichEditBinding, EveryEditingRoadOnABrowsingRecordBeginsTheEditAndEdits) 
         {"menu Paste", 5, 0, [](TdaDBRichEdit* E) { E->PopupPaste->Click(); }, "BlinkX the LED"},
         {"WM_CUT", 10, 3, [](TdaDBRichEdit* E) { E->Perform(WM_CUT, 0, 0); }, "Blink the "},
         {"WM_PASTE", 5, 0, [](TdaDBRichEdit* E) { E->Perform(WM_PASTE, 0, 0); }, "BlinkX the LED"},
+        {"CutToClipboard", 10, 3, [](TdaDBRichEdit* E) { E->CutToClipboard(); }, "Blink the "},
+        {"PasteFromClipboard", 5, 0, [](TdaDBRichEdit* E) { E->PasteFromClipboard(); }, "BlinkX the LED"},
     };
     int Each = 0;
     for (const TRoad& Road : Roads) {

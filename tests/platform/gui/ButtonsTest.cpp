@@ -10,6 +10,9 @@
 
 #include <QTimer>
 
+#include <cctype>
+#include <functional>
+
 namespace {
 
 int FontLineHeightForTest(TFont* Font) {
@@ -404,6 +407,101 @@ TEST_F(TFormFixture, LabelsFitTheirTextAndFocusTheirControl) {
     delete Edit;
     EXPECT_EQ(Label->FocusControl(), nullptr);
 }
+
+// A dialog character goes to a parent's controls without a window first, so a label's letter
+// reaches its field before a windowed control with the same letter, wherever the two stand. A
+// letter that several controls still share moves the focus on to the next of them at each press
+// and clicks, toggles and checks nothing; a letter of one control alone acts as always.
+namespace {
+
+struct TSharedLetterForm {
+    TForm Form{nullptr};
+    int Clicks = 0;
+    template <class T> T* Add(TWinControl* Parent, const char16_t* Caption, int Top) {
+        auto* C = new T(&Form);
+        C->SetParent(Parent);
+        C->SetBounds(10, Top, 100, 21);
+        C->SetCaption(Caption);
+        return C;
+    }
+    TEdit* Field(const char16_t* LabelCaption, int Top) {
+        auto* E = new TEdit(&Form);
+        E->SetParent(&Form);
+        E->SetBounds(150, Top, 100, 21);
+        Add<TLabel>(&Form, LabelCaption, Top)->SetFocusControl(E);
+        return E;
+    }
+};
+
+struct TSharedLetterCase {
+    const char* Name;
+    int Key;
+    // Builds the form; the controls the presses focus, in turn.
+    std::function<std::vector<TWinControl*>(TSharedLetterForm&)> Make;
+};
+
+const TSharedLetterCase SharedLetterCases[] = {
+    {"a check box made before the label", Qt::Key_S,
+     [](TSharedLetterForm& F) -> std::vector<TWinControl*> {
+         auto* Box = F.Add<TCheckBox>(&F.Form, u"&Selected only", 10);
+         return {F.Field(u"&Search for:", 40), Box};
+     }},
+    {"a check box in a group box", Qt::Key_R,
+     [](TSharedLetterForm& F) -> std::vector<TWinControl*> {
+         auto* Group = F.Add<TGroupBox>(&F.Form, u"Options", 70);
+         Group->SetHeight(60);
+         auto* Box = F.Add<TCheckBox>(Group, u"&Regular expression", 20);
+         return {F.Field(u"&Replace with:", 10), Box};
+     }},
+    {"a radio button and a label", Qt::Key_L,
+     [](TSharedLetterForm& F) -> std::vector<TWinControl*> {
+         auto* Radio = F.Add<TRadioButton>(&F.Form, u"&Left", 10);
+         return {F.Field(u"&Length:", 40), Radio};
+     }},
+    {"two buttons", Qt::Key_A,
+     [](TSharedLetterForm& F) -> std::vector<TWinControl*> {
+         auto* Apply = F.Add<TButton>(&F.Form, u"&Apply", 10);
+         auto* All = F.Add<TButton>(&F.Form, u"&All", 40);
+         for (TButton* B : {Apply, All})
+             B->OnClick = [&F](TObject*) { ++F.Clicks; };
+         return {Apply, All};
+     }},
+};
+
+class SharedLetter : public ::testing::TestWithParam<TSharedLetterCase> {};
+
+} // namespace
+
+TEST_P(SharedLetter, MovesTheFocusOnAndActsOnNothing) {
+    const TSharedLetterCase& C = GetParam();
+    TSharedLetterForm F;
+    F.Form.SetBounds(10, 10, 400, 300);
+    const std::vector<TWinControl*> Order = C.Make(F);
+    auto* Start = F.Add<TButton>(&F.Form, u"Start", 200);
+    F.Form.Show();
+    Start->SetFocus();
+    for (int Press = 0; Press < 3; ++Press) {
+        PressKey(FindControl(GetFocus()), C.Key, Qt::AltModifier, QString(QChar(C.Key).toLower()));
+        EXPECT_TRUE(Order[Press % 2]->Focused()) << "press " << Press + 1;
+    }
+    for (TWinControl* W : Order) {
+        if (auto* Box = dynamic_cast<TCheckBox*>(W)) {
+            EXPECT_FALSE(Box->Checked());
+        }
+        if (auto* Radio = dynamic_cast<TRadioButton*>(W)) {
+            EXPECT_FALSE(Radio->Checked());
+        }
+    }
+    EXPECT_EQ(F.Clicks, 0);
+    F.Form.Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, SharedLetter, ::testing::ValuesIn(SharedLetterCases), [](const auto& Info) {
+    std::string N = Info.param.Name;
+    for (char& Ch : N)
+        if (!std::isalnum(static_cast<unsigned char>(Ch))) Ch = '_';
+    return N;
+});
 
 // Any control follows its action through the control's link: caption, enabled state, hint and
 // visibility, each for as long as the control still shows what the action said.

@@ -205,6 +205,22 @@ TEST(RtfWriter, WhatItWritesReadsBackTheSame) {
     EXPECT_EQ(Back.Paragraphs[2].EndFormat, Bold);
 }
 
+// A font's name beyond ASCII goes into the font table as Unicode characters and comes back whole.
+TEST(RichEditModel, AFontNameBeyondAsciiStreamsOutAndBackWhole) {
+    TRichEdit R(nullptr);
+    R.Lines()->Add(u"text");
+    R.SelectAll();
+    const String Name = u"\u041c\u043e\u0439 \u015erift";
+    R.SelAttributes()->SetName(Name);
+    const AnsiString Rtf = R.StreamOut(true, false);
+    EXPECT_NE(Rtf.find("\\u1052?\\u1086?\\u1081? \\u350?rift;"), AnsiString::npos) << Rtf;
+    TRichEdit Back(nullptr);
+    Back.StreamIn(Rtf, true, false);
+    Back.SelectAll();
+    EXPECT_EQ(U8(Back.SelAttributes()->Name()), U8(Name));
+    EXPECT_EQ(U8(Back.Text()), "text\r\n");
+}
+
 TEST(RtfWriter, SaveLoadSaveGivesTheSameBytes) {
     // A bulleted paragraph with no other paragraph words gained a blank at each round.
     for (const char* Name : {"bullet-paragraph-gains-blank.rtf", "bullet-in-damaged-font-table.rtf"}) {

@@ -115,7 +115,50 @@ TWinControl* FindControl(HWND Wnd) {
     return It == R.Windows.end() ? nullptr : It->second.Control;
 }
 
+namespace {
+// The messages being handled, innermost last: a press (a button's down or double click) holds
+// its button until the release, or until a modal run inside its handling takes the mouse; any
+// other message is handled in its own right.
+struct TPressFrame {
+    bool Press;
+    Word Button; // the press's button
+    bool Held;   // the button was down when the press came
+    bool Ended;  // a modal run ended the press's hold
+};
+thread_local std::vector<TPressFrame> GPresses;
+
+Word PressButtonOf(UINT Msg) {
+    switch (Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        return VK_LBUTTON;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+        return VK_RBUTTON;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+        return VK_MBUTTON;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+void EndPressHolds() {
+    for (TPressFrame& F : GPresses)
+        F.Ended = true;
+}
+
+bool PressHoldEnded() {
+    if (GPresses.empty()) return false;
+    const TPressFrame& F = GPresses.back();
+    return F.Press && (F.Ended || (F.Held && GetKeyState(F.Button) >= 0));
+}
+
 LRESULT DeliverMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    const Word Button = PressButtonOf(Msg);
+    GPresses.push_back({Button != 0, Button, Button != 0 && GetKeyState(Button) < 0, false});
+    TScopeExit Handled([] { GPresses.pop_back(); });
     TWindowEntry Entry;
     {
         TRegistry& R = Registry();
@@ -958,6 +1001,10 @@ HWND GetCapture() {
 HWND SetCapture(HWND Wnd) {
     const HWND Old = GCapture;
     if (Old == Wnd) return Old;
+    // The capture of a press ends with it: a press whose button is up, or whose hold a modal run
+    // ended, takes the mouse no more (it would never see its release, and would keep the next
+    // click from where it falls).
+    if (Wnd && PressHoldEnded()) return Old;
     GCapture = Wnd;
     if (Old) SendMessage(Old, WM_CAPTURECHANGED, 0, static_cast<LPARAM>(Wnd));
     return Old;

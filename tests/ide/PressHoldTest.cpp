@@ -1,0 +1,183 @@
+// A press's hold on the mouse ends with the press: after a question that a control's press or
+// double-click handler asks, the next click elsewhere arrives, whatever the control (the controls
+// of Morvane's forms, each with a handler that asks).
+
+#include "dataaware/edits/daDBSpinEdit.h"
+#include "dataaware/edits/daDateTimePicker.h"
+#include "dataaware/grids/daDBLookupCombo.h"
+#include "dataaware/inspector/daInspector.h"
+#include "editor/CodeEdit.h"
+#include "tree/LeanStringTree.h"
+
+#include "platform/base/ScopeGuard.h"
+#include "platform/gui/ComCtrls.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/Grids.h"
+#include "platform/gui/Questions.h"
+#include "platform/gui/StdCtrls.h"
+
+#include "support/TestDriver.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct TPressCase {
+    const char* Name;
+    // Makes the control on the form and tells where it is pressed.
+    std::function<TWinControl*(TForm&, TPoint&)> Make;
+    // The press's handler that asks, when it is not OnMouseDown: the inspector's sizing press
+    // runs none of its mouse events, only the focus's.
+    bool AsksOnEnter = false;
+};
+
+const TPressCase PressCases[] = {
+    {"list box",
+     [](TForm& F, TPoint& At) {
+         auto* L = new TListBox(&F);
+         L->SetParent(&F);
+         L->SetBounds(10, 10, 150, 80);
+         L->Items()->Add(u"first");
+         L->Items()->Add(u"second");
+         At = {20, 5};
+         return L;
+     }},
+    {"tab row",
+     [](TForm& F, TPoint& At) {
+         auto* P = new TPageControl(&F);
+         P->SetParent(&F);
+         P->SetBounds(10, 10, 200, 80);
+         for (const char16_t* Caption : {u"one", u"two"}) {
+             auto* S = new TTabSheet(&F);
+             S->SetPageControl(P);
+             S->SetCaption(Caption);
+         }
+         const TRect R = P->TabRect(1);
+         At = {R.Left + 5, R.Top + 5};
+         // As Morvane's tab row: a press that is not a double click waits to drag its tab.
+         P->OnMouseDown = [P](TObject*, TMouseButton, TShiftState, int, int) { P->BeginDrag(false); };
+         return P;
+     }},
+    {"tree",
+     [](TForm& F, TPoint& At) {
+         auto* T = new TLeanStringTree(&F);
+         T->SetParent(&F);
+         T->SetBounds(10, 10, 150, 80);
+         T->SetRootNodeCount(3);
+         At = {30, 5};
+         return T;
+     }},
+    {"grid",
+     [](TForm& F, TPoint& At) {
+         auto* G = new TStringGrid(&F);
+         G->SetParent(&F);
+         G->SetBounds(10, 10, 200, 100);
+         G->SetOptions(G->Options() + TGridOptions{goColSizing});
+         At = {G->ColWidths(0) - 1, G->RowHeights(0) / 2};
+         return G;
+     }},
+    {"editor",
+     [](TForm& F, TPoint& At) {
+         auto* E = new TCodeEdit(&F);
+         E->SetParent(&F);
+         E->SetBounds(10, 10, 200, 100);
+         E->Lines()->Add(u"void setup() {}");
+         At = {E->GutterWidth() + 10, 5};
+         return E;
+     }},
+    {"inspector",
+     [](TForm& F, TPoint& At) {
+         auto* I = new TdaDataInspector(&F);
+         I->SetParent(&F);
+         I->SetBounds(10, 10, 200, 100);
+         I->Items()->Add()->SetCaption(u"CPU");
+         I->Items()->Add()->SetCaption(u"Baud rate");
+         I->HandleNeeded();
+         I->ApplySettings();
+         // On the border of the caption column, where a press sizes the column.
+         At = {I->CellRect(0, 0).Right, I->CellRect(0, 0).Top + 3};
+         return I;
+     },
+     true},
+    {"lookup combo",
+     [](TForm& F, TPoint& At) {
+         auto* C = new TdaDBLookupCombo(&F);
+         C->SetParent(&F);
+         C->SetBounds(10, 10, 150, 22);
+         At = {10, 10};
+         return C;
+     }},
+    {"picker",
+     [](TForm& F, TPoint& At) {
+         auto* P = new TdaDBDateTimePicker(&F);
+         P->SetParent(&F);
+         P->SetBounds(10, 10, 150, 22);
+         At = {10, 10};
+         return P;
+     }},
+    {"spin edit",
+     [](TForm& F, TPoint& At) {
+         auto* S = new TdaDBSpinEdit(&F);
+         S->SetParent(&F);
+         S->SetBounds(10, 10, 150, 22);
+         At = {10, 10};
+         return S;
+     }},
+};
+
+} // namespace
+
+TEST(PressHold, TheNextClickElsewhereArrivesAfterAQuestionFromAPressOrDoubleClick) {
+    for (const TPressCase& C : PressCases)
+        for (const bool Double : {false, true}) {
+            SCOPED_TRACE(std::string(C.Name) + (Double ? ", double click" : ", press"));
+            TForm Form(nullptr);
+            Form.SetBounds(0, 0, 300, 260);
+            TPoint At;
+            TWinControl* Control = C.Make(Form, At);
+            auto* Elsewhere = new TEdit(&Form);
+            Elsewhere->SetParent(&Form);
+            Elsewhere->SetBounds(10, 200, 150, 22);
+            Elsewhere->SetText(u"elsewhere");
+            int Arrived = 0;
+            Elsewhere->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++Arrived; };
+            Form.Show();
+            ProcessMessages();
+            // The handler asks; the question's run takes the press's release.
+            const auto Ask = [] { ApplicationMessageBox(u"Go on?", u"Question", MB_OKCANCEL); };
+            const TMouseEvent Before = Control->OnMouseDown;
+            if (Double)
+                Control->OnDblClick = [&](TObject*) { Ask(); };
+            else if (C.AsksOnEnter)
+                Control->OnEnter = [&](TObject*) { Ask(); };
+            else
+                Control->OnMouseDown = [&](TObject* S, TMouseButton B, TShiftState Sh, int X, int Y) {
+                    Ask();
+                    if (Before) Before(S, B, Sh, X, Y);
+                };
+            Elsewhere->SetFocus();
+            ProcessMessages();
+            TQuestionScript Script;
+            Script.SetHandler([](const TQuestion&, TAnswer& A) { A.Result = IDOK; });
+            TScopeExit Up([] { SetKeyState(VK_LBUTTON, false); });
+            if (Double) {
+                SynthMouse(Control, smDown, At);
+                SynthMouse(Control, smUp, At);
+                SynthMouse(Control, smDoubleClick, At);
+            } else {
+                SynthMouse(Control, smDown, At);
+            }
+            SetKeyState(VK_LBUTTON, false);
+            ProcessMessages();
+            EXPECT_FALSE(Script.Asked().empty());
+            EXPECT_EQ(GetCapture(), HWND(0));
+
+            SynthClick(Elsewhere, TPoint{20, 10});
+            ProcessMessages();
+            EXPECT_EQ(Arrived, 1);
+            EXPECT_FALSE(Control->Dragging());
+        }
+}
