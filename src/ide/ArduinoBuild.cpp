@@ -594,15 +594,16 @@ TfrmMain::TBuilderRun TfrmMain::RunBatchAndWait(const String& BatchFile) {
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(BuilderTimeLimit);
     // The window handles its messages meanwhile and is idle while nothing happens: the child's
     // end wakes the wait, as do the user's stop and the time limit. Without a handle for the
-    // child's end it is looked at every 25 ms.
+    // child's end it is looked at every 25 ms. The program's end (a close from outside) stops
+    // the builder as the user's stop does: the end waits for no builder.
+    const auto Stopping = [this] { return FStopRequested || Application->Terminated(); };
     while (!Builder->WaitFor(0)) {
         const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
             Deadline - std::chrono::steady_clock::now());
         const int Handle = Builder->Handle();
         const auto Round = Handle >= 0 ? Left : std::min(Left, std::chrono::milliseconds(25));
-        MsgWaitForHandle(Handle, static_cast<Cardinal>(std::max<long long>(Round.count(), 0)),
-                         [this] { return FStopRequested; });
-        if (FStopRequested && Builder->Running()) {
+        MsgWaitForHandle(Handle, static_cast<Cardinal>(std::max<long long>(Round.count(), 0)), Stopping);
+        if (Stopping() && Builder->Running()) {
             Builder->Terminate();
             Run.Stopped = true;
             break;

@@ -5,6 +5,7 @@
 #include "settings/KitAppIniStorage.h"
 #include "settings/KitFormStorage.h"
 
+#include "platform/base/Files.h"
 #include "platform/gui/Questions.h"
 #include "platform/gui/Barrier.h"
 #include "platform/gui/Forms.h"
@@ -20,10 +21,9 @@ inline void AddFormSettings(TComponent* Form, TKitAppIniFileStorage*& Store, TKi
     // Another Morvane on the program folder may write the same file: a flush reads, merges and
     // writes it while the other waits.
     Store->SetSynchronizeFlushReload(true);
-    // A settings file that cannot be written says so; the file stays as it was.
-    Store->OnError = [](TObject*, const String& Message) {
-        Application->MessageBox(Message, u"Morvane", MB_ICONWARNING | MB_OK);
-    };
+    // A settings file that cannot be written says so, in the form of every failed write; the
+    // file stays as it was.
+    Store->OnError = [](TObject*, const String& Message) { ShowExceptionBox(Message, Application->Title()); };
     Storage = new TKitFormStorage(Form);
     Storage->SetName(u"fs1");
     Storage->SetAppStorage(Store);
@@ -36,4 +36,24 @@ inline void AddFormSettings(TComponent* Form, TKitAppIniFileStorage*& Store, TKi
 // creation goes on with defaults; the store then leaves that file as it was.
 inline void OpenSettingsFile(TKitAppIniFileStorage* Store, const String& FileName) {
     GuiBarrier(Store, [&] { Store->SetFileName(FileName); });
+}
+
+// A settings file missing at the start: the values the form started with, restored from
+// nothing, are written in and stand for the file read, so that another Morvane's file written
+// meanwhile keeps everything this one did not change itself. Called after the restore.
+inline void TakeStartingValues(TKitFormStorage* Storage, TKitAppIniFileStorage* Store) {
+    if (!Storage->IsActive() || Store->FullFileName().empty() || FileExists(Store->FullFileName())) return;
+    GuiBarrier(Storage, [&] {
+        Storage->SaveFormPlacement();
+        Store->TakeAsRead();
+        // Restored again from what was just written, so that the end writes the form anew.
+        Storage->RestoreFormPlacement();
+    });
+}
+
+// Writes the form's settings (with Storage) and the store's file now, while a failure can still
+// be shown: the stores write their files as they go, and once the program ends no box shows.
+inline void WriteSettingsNow(TKitFormStorage* Storage, TKitAppIniFileStorage* Store) {
+    if (Storage && Storage->IsActive()) GuiBarrier(Storage, [&] { Storage->SaveFormPlacement(); });
+    Store->Flush();
 }

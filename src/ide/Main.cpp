@@ -191,6 +191,7 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner) {
         OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
         OnResize = [this](TObject* Sender) { FormResize(Sender); };
         OnCloseQuery = [this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
+        OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
         OnDestroy = [this](TObject* Sender) { FormDestroy(Sender); };
     });
 }
@@ -224,6 +225,16 @@ void TfrmMain::FormCloseQuery(TObject*, bool& CanClose) {
     CanClose = !FBuildRunning && CanCloseAllEditors();
 }
 
+void TfrmMain::FormClose(TObject*, TCloseAction&) {
+    // The settings and the recent files are written as the window closes, while a failure (a
+    // full disk, a read-only program folder) can still be told: the program's end shows no box.
+    // The window's own place was written as the close was accepted.
+    WriteSettingsNow(nullptr, appIniStor);
+    if (frmOptions) WriteSettingsNow(frmOptions->fs1, frmOptions->appIniStor);
+    SaveRecentFiles();
+    FRecentFilesSaved = true;
+}
+
 bool TfrmMain::CanCloseAllEditors() {
     for (int Page = 0; Page < pgEdit->PageCount(); ++Page) {
         TTabSheet* Tab = pgEdit->Pages(Page);
@@ -236,7 +247,8 @@ bool TfrmMain::CanCloseAllEditors() {
 }
 
 void TfrmMain::FormDestroy(TObject*) {
-    SaveRecentFiles();
+    // Ended from outside, the window was not closed: the list is written now, without a box.
+    if (!FRecentFilesSaved) SaveRecentFiles();
     CloseEmbeddedIde();
     FreeTerminalRecords();
     FreeRecentRecords();

@@ -486,6 +486,9 @@ private:
     void FormActivate(TObject* Sender);
     void FormResize(TObject* Sender);
     void FormCloseQuery(TObject* Sender, bool& CanClose);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    // Written as the window closed: the end does not write the list again.
+    bool FRecentFilesSaved = false;
     void FormDestroy(TObject* Sender);
     bool CheckFolder(const String& Folder, const String& Message);
 };

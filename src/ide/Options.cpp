@@ -175,6 +175,7 @@ void TfrmOptions::FormCreate(TObject*) {
     // restore that fails half-way leaves the path's own reading of them on.
     TScopeExit Restored([this] { FRestoring = false; });
     if (fs1->IsActive()) fs1->RestoreFormPlacement();
+    TakeStartingValues(fs1, appIniStor);
 }
 
 String TfrmOptions::StoredPathToProjects() {

@@ -191,11 +191,13 @@ void TfrmMain::SaveRecentFiles() {
         errno = 0;
         try {
             Ini.UpdateFile();
-        } catch (const EIniFileException& E) {
-            // Named with its reason (a full or read-only program folder), as the other saves are.
+        } catch (const EIniFileException&) {
+            // In the one form of a failed write, with its reason (a full or read-only program
+            // folder, a list the user may not write).
             const int Error = errno;
             if (Error == 0) throw;
-            throw EIniFileException(Format(u"%s. %s", {E.Message(), Utf8ToString(std::strerror(Error))}));
+            throw EFCreateError(
+                Format(u"Cannot create file \"%s\". %s", {File, Utf8ToString(std::strerror(Error))}));
         }
     });
 }

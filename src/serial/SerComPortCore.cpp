@@ -439,6 +439,13 @@ void TSerComPortCore::Close() {
         delete FEventThread;
         FEventThread = nullptr;
     }
+    {
+        // A direct write leaves within a round of its wait once calls are refused.
+        std::lock_guard<std::recursive_mutex> Writing(FWriteSection);
+        // A hold set through EscapeComm(SETXOFF) is this opening's: the device would keep it
+        // for the next one, which could then send nothing.
+        FDevice.HoldOutput(false);
+    }
     FDevice.Close();
     std::lock_guard<std::recursive_mutex> Guard(FCritSection);
     FInQueue.reset();
@@ -533,7 +540,9 @@ bool TSerComPortCore::WriteData(const void* Data, int Size) {
         const int N = FDevice.Write(P + Done, Size - Done);
         if (N < 0) return false;
         Done += N;
-        if (N == 0 && (FDevice.Wait(false, true, nullptr, -1) & swHangup)) return false;
+        // In rounds, so that a held output does not keep the writer past the port's close.
+        if (N == 0 && (!FCanPerformCall || (FDevice.Wait(false, true, nullptr, PollInterval) & swHangup)))
+            return false;
     }
     OutBuffFreed();
     return true;

@@ -1,6 +1,5 @@
 #include "serial/TermQz.h"
 
-#include "platform/base/Encoding.h"
 #include "platform/base/Format.h"
 #include "platform/base/Ini.h"
 #include "platform/base/ScopeGuard.h"
@@ -53,13 +52,23 @@ constexpr int ClosedErrorPaneHeight = 7;
 // Up to this many new lines go into the value log one by one; more, and it is made anew.
 constexpr int FewLogLines = 32;
 
+// The wire carries the system's code page, UTF-8: every character typed goes out, and what
+// a board prints (its sketch's text is UTF-8) reads as written. Bytes that are no UTF-8 show
+// as U+FFFD, one for each that does not decode.
 String FromWire(const AnsiString& Bytes) {
-    return TEncoding::ANSI()->GetString(reinterpret_cast<const Byte*>(Bytes.data()), Bytes.size());
+    return Utf8ToString(Bytes);
 }
 
 AnsiString ToWire(const String& Text) {
-    const TBytes B = TEncoding::ANSI()->GetBytes(Text);
-    return AnsiString(B.begin(), B.end());
+    return StringToUtf8(Text);
+}
+
+// The bytes of the character a UTF-8 lead byte begins; 1 for a byte that begins none.
+std::size_t WireCharLength(Byte Lead) {
+    return Lead >= 0xC2 && Lead <= 0xDF   ? 2
+           : Lead >= 0xE0 && Lead <= 0xEF ? 3
+           : Lead >= 0xF0 && Lead <= 0xF4 ? 4
+                                          : 1;
 }
 
 // A channel's value is a decimal integer, an optional sign and digits only; anything else
@@ -351,7 +360,8 @@ void TfrmTerm::BuildPages() {
     memo1->OnKeyPress = [this](TObject*, Char& Key) {
         // A port whose device is gone is as good as closed: nothing typed is taken as sent.
         if (!ComPort->Active() || ComPort->DeviceGone()) throw Exception(u"COM port is not open");
-        SendText(String(1, Key));
+        String Text;
+        if (TakeTyped(Key, Text)) SendText(Text);
     };
     spl2 = MakeControl<TSplitter>(this, tsTerminal, u"spl2", alLeft);
     spl2->SetLeft(pnlTx->Width());
@@ -371,8 +381,10 @@ void TfrmTerm::BuildPages() {
     Memo2->OnKeyPress = [this](TObject*, Char& Key) {
         const Char K = Key;
         Key = 0;
-        memo1->Lines()->Add(u"<" + String(1, K) + u">");
-        SendText(String(1, K));
+        String Text;
+        if (!TakeTyped(K, Text)) return;
+        memo1->Lines()->Add(u"<" + Text + u">");
+        SendText(Text);
     };
     Memo2->OnDblClick = [this](TObject*) { ClearRx(); };
 
@@ -705,6 +717,15 @@ void TfrmTerm::WndProc(TMessage& Message) {
     TForm::WndProc(Message);
 }
 
+bool TfrmTerm::TakeTyped(Char Key, String& Text) {
+    // A character beyond 16 bits is typed as its two halves: the first waits for the second,
+    // so that the character goes out whole.
+    const bool High = Key >= 0xD800 && Key <= 0xDBFF, Low = Key >= 0xDC00 && Key <= 0xDFFF;
+    Text = FTypedHalf && Low ? String{FTypedHalf, Key} : String(1, Key);
+    FTypedHalf = High ? Key : Char(0);
+    return !High;
+}
+
 void TfrmTerm::SendText(const String& Text) {
     if (ComPort->Active() && !ComPort->DeviceGone()) ComPort->WriteString(ToWire(Text));
 }
@@ -871,6 +892,20 @@ void TfrmTerm::RunCommand() {
 }
 
 void TfrmTerm::DisplayByte(Byte C) {
+    // A character's bytes may come in two reads: they wait until it is whole, and one cut short
+    // by another byte shows as what does not decode.
+    if (!FWireChar.empty()) {
+        const bool Continues = (C & 0xC0) == 0x80;
+        if (Continues) FWireChar += static_cast<char>(C);
+        if (Continues && FWireChar.size() < WireCharLength(static_cast<Byte>(FWireChar[0]))) return;
+        AddShown(FromWire(FWireChar));
+        FWireChar.clear();
+        if (Continues) return;
+    }
+    if (WireCharLength(C) > 1) {
+        FWireChar = static_cast<char>(C);
+        return;
+    }
     String Marker;
     if (C == 2)
         Marker = u"<STX>";
@@ -880,10 +915,8 @@ void TfrmTerm::DisplayByte(Byte C) {
         Marker = u"<CR>";
     if (!Marker.empty()) AddShown(Marker);
     if ((C == 13 && actNewlineOnCR->Checked()) || (C == 10 && actNewLineOnLF->Checked())) NewLine();
-    if (Marker.empty() && C != 2 && C != 10 && C != 13) {
-        const char B = static_cast<char>(C);
-        AddShown(TEncoding::ANSI()->GetString(reinterpret_cast<const Byte*>(&B), 1));
-    }
+    if (Marker.empty() && C != 2 && C != 10 && C != 13)
+        AddShown(FromWire(AnsiString(1, static_cast<char>(C))));
 }
 
 void TfrmTerm::NewLine() {

@@ -83,6 +83,8 @@ public:
     bool WaitingForDevice() const;
     // Sends Text as 8-bit bytes when the port is open.
     void SendText(const String& Text);
+    // Text for a key typed: false while it is the first half of a character.
+    bool TakeTyped(Char Key, String& Text);
     void AddErrorLine(const String& Text);
     // Runs received bytes through the command parser and onto the receive pane; the scope and
     // the log take the block's values at once.
@@ -96,6 +98,10 @@ public:
     int LastUsedLine = 0;
     bool InsideMessage = false;
     AnsiString sMessage;
+    // The bytes of a character whose remaining bytes are still to come.
+    AnsiString FWireChar;
+    // The first half of a character typed as two.
+    Char FTypedHalf = 0;
     bool ChannelPanelContracted = false;
     int LastPanelChannelsWidth = 0;
     bool InsideContractChannelPanel = false;

@@ -480,6 +480,11 @@ void TKitAppIniFileStorage::RememberOnDisk() {
     GetFileStamp(FOnDiskFile, FOnDiskStamp);
 }
 
+void TKitAppIniFileStorage::TakeAsRead() {
+    FOnDisk = IniFile().Utf8Text();
+    FOnDiskRead = false;
+}
+
 // The text set replaces the text read, which is what the file held until the store writes.
 void TKitAppIniFileStorage::WriteAsText(const String& Value) {
     if (FOnDiskRead) {

@@ -177,6 +177,10 @@ public:
     void Flush() override;
     // Reads FullFileName; a missing file empties the document. Read errors raise.
     void Reload() override;
+    // What the document holds now stands for the file as read, for a later flush that meets
+    // another writer's file: a program whose file was missing writes in the values it starts
+    // with, so that it changes in the other's file only what it changed itself.
+    void TakeAsRead();
 
     // The name of the mutex that serialises the file's flush and reload.
     static String SynchronizeMutexName(const String& AFullFileName);

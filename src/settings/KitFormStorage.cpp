@@ -577,11 +577,14 @@ String TKitStoredValue::ItemPath() const {
 
 namespace {
 
-// An integer stored by Save: as an integer where it fits one, else as its text.
+// An integer stored by Save: as an integer where it fits one, else as its text. The text is read
+// first: the integer read would answer the default for a wide one under DefaultIfReadConvertError.
 Int64 ReadWideInteger(TKitFormPlacement* S, const String& Path, Int64 Default) {
+    auto Wide = [](Int64 X) { return X < INT_MIN || X > INT_MAX; };
     Int64 Value = Default;
-    if (Default < INT_MIN || Default > INT_MAX)
-        return TryStrToInt64(S->ReadString(Path, IntToStr(Default)), Value) ? Value : Default;
+    const bool Read = TryStrToInt64(S->ReadString(Path, IntToStr(Default)), Value);
+    if (Read && (Wide(Value) || Wide(Default))) return Value;
+    if (Wide(Default)) return Default;
     try {
         return S->ReadInteger(Path, static_cast<int>(Default));
     } catch (const EConvertError&) {

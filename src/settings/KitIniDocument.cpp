@@ -679,26 +679,34 @@ void TKitIniDocument::MergeChanges(const TKitIniDocument& Base, const TKitIniDoc
         return A.ValueExists(Section, Key) == B.ValueExists(Section, Key) &&
                A.ReadString(Section, Key, String()) == B.ReadString(Section, Key, String());
     };
-    std::vector<String> Sections = Mine.SectionNames();
+    // Base is text as written, so Mine counts as written too: a value that does not read back
+    // whole (cut at a line break, blanks at its ends) is no change of Mine's at every flush.
+    TKitIniDocument Written;
+    Written.SetUtf8Text(Mine.Compose());
+    // Mine's own value where it has the key, kept whole in memory.
+    auto Value = [&](const String& S, const String& K) {
+        return Mine.ReadString(S, K, Written.ReadString(S, K, String()));
+    };
+    std::vector<String> Sections = Written.SectionNames();
     for (const String& S : Base.SectionNames())
-        if (!Mine.SectionExists(S)) Sections.push_back(S);
+        if (!Written.SectionExists(S)) Sections.push_back(S);
     for (const String& S : Sections) {
         const std::vector<String> Changed = [&] {
             std::vector<String> C;
-            for (const String& K : Keys(Mine, Base, S))
-                if (!Same(Mine, Base, S, K)) C.push_back(K);
+            for (const String& K : Keys(Written, Base, S))
+                if (!Same(Written, Base, S, K)) C.push_back(K);
             return C;
         }();
         if (Changed.empty()) continue;
-        if (Mine.ValueExists(S, u"Count") || Base.ValueExists(S, u"Count")) {
+        if (Written.ValueExists(S, u"Count") || Base.ValueExists(S, u"Count")) {
             EraseSection(S);
-            for (const String& K : Mine.SectionKeys(S))
-                WriteString(S, K, Mine.ReadString(S, K, String()));
+            for (const String& K : Written.SectionKeys(S))
+                WriteString(S, K, Value(S, K));
             continue;
         }
         for (const String& K : Changed)
-            if (Mine.ValueExists(S, K))
-                WriteString(S, K, Mine.ReadString(S, K, String()));
+            if (Written.ValueExists(S, K))
+                WriteString(S, K, Value(S, K));
             else
                 DeleteKey(S, K);
     }

@@ -6,12 +6,14 @@
 
 #include "EditorFixture.h"
 
+#include "platform/base/Termination.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/SynthInput.h"
 #include "serial/TermQz.h"
 #include "support/PtyPair.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <optional>
@@ -781,6 +783,43 @@ TEST_F(ArduinoBuildTest, TheActionAgainStopsARunningBuildWithAllItStarted) {
     std::filesystem::remove(Arduino + "/sleep");
     Main->ArduinoVerify();
     EXPECT_EQ(Entries().front(), "Compilation OK");
+}
+
+// A close from outside (a logout, a kill) while the builder runs ends the program as when it is
+// idle: the builder is stopped as the user's stop stops it, with all it started. The request
+// ends the run for good, so it is made in a child of the test program.
+TEST_F(ArduinoBuildTest, EndedFromOutsideDuringABuildStopsTheBuilderAndEnds) {
+    if (!std::getenv("MORVANE_ENDED_RUN")) {
+        const TChildRun Child = RunThisProgramAgain(
+            "MORVANE_ENDED_RUN", "ArduinoBuildTest.EndedFromOutsideDuringABuildStopsTheBuilderAndEnds");
+        EXPECT_TRUE(Child.Succeeded) << Child.Output;
+        EXPECT_NE(Child.Output.find("[  PASSED  ] 1 test."), std::string::npos) << Child.Output;
+        return;
+    }
+    // As the program's entry point answers the request.
+    OnTerminationRequest([] { Application->Terminate(); });
+    OpenSketch("Endless");
+    Answer("sleep", "300");
+    TTimer Outside(nullptr);
+    Outside.SetInterval(50);
+    Outside.OnTimer = [&](TObject*) {
+        if (!std::filesystem::exists(Arduino + "/grandchild")) return;
+        Outside.SetEnabled(false);
+        ::kill(::getpid(), SIGTERM);
+    };
+    Outside.SetEnabled(true);
+    const auto Started = std::chrono::steady_clock::now();
+    Main->ArduinoVerify();
+    // Far less than the builder's own 300 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - Started, std::chrono::seconds(120));
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_FALSE(Main->BuildRunning());
+    const int Grandchild = std::stoi(Seen("grandchild"));
+    EXPECT_TRUE(WaitUntil([&] {
+        std::ifstream Stat("/proc/" + std::to_string(Grandchild) + "/stat");
+        std::string Line;
+        return !std::getline(Stat, Line) || Line.substr(Line.rfind(')') + 2, 1) == "Z";
+    }));
 }
 
 TEST_F(ArduinoBuildTest, TheBatchFileIsReplacedWholeOrNotAtAll) {

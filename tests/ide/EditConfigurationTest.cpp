@@ -11,10 +11,12 @@
 
 #include "platform/gui/Messages.h"
 
+#include "support/FileRights.h"
 #include "support/GraphicsTestSupport.h"
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -117,6 +119,25 @@ TEST_F(EditConfigurationTest, TheArduinoPackagesBoardsGiveTheirProcessors) {
     Open("ArduinoType=nano\r\nCPU=atmega328old\r\nComPort=3\r\n");
     EXPECT_EQ(U8(Dialog->cbbArduino->Text()), "Arduino Nano");
     EXPECT_EQ(U8(Dialog->cbbCpu->Text()), "atmega328old");
+}
+
+// A configuration its user may not write is refused as the sketch save refuses it, though the
+// folder would let a new file take its place: reported, kept, and the dialog stays modified.
+TEST_F(EditConfigurationTest, AReadOnlyFileIsRefusedReportedAndKept) {
+    if (!InChildWithoutFileOverride()) return;
+    Open("ArduinoType=uno\r\nComPort=3\r\n");
+    Down(Dialog->cbbBaudrate);
+    ASSERT_EQ(::chmod(ConfigFile().c_str(), 0444), 0);
+    const std::string Before = ReadBytes(ConfigFile());
+    Script.Answer(IDOK);
+    EXPECT_FALSE(Dialog->SaveConfiguration());
+    EXPECT_EQ(U8(Script.Last().Text),
+              "Cannot create file \"" + ConfigFile() + "\". " + std::strerror(EACCES) + ".");
+    EXPECT_TRUE(Dialog->ConfigModified());
+    EXPECT_EQ(ReadBytes(ConfigFile()), Before);
+    struct stat St {};
+    ASSERT_EQ(::stat(ConfigFile().c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 07777, 0444u);
 }
 
 TEST_F(EditConfigurationTest, AnExistingFileFillsTheControlsAndABaudChangeKeepsTheRest) {

@@ -14,16 +14,21 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/Questions.h"
 
+#include "support/FileRights.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -679,6 +684,7 @@ TEST_F(MainShellTest, AReadOnlySettingsFileIsReportedAndLeftAsItWas) {
     ASSERT_NE(Opt.find("edPathToProjects_Text=" + Temp.Path()), std::string::npos) << Opt;
     ::chmod(StringToUtf8(Program / "test_ide.opt").c_str(), 0444);
     ::chmod(StringToUtf8(Program / "test_ide.sto").c_str(), 0666);
+    ::chmod(StringToUtf8(Program / "test_ide.mru").c_str(), 0666);
     ::chmod(StringToUtf8(Program.Dir()).c_str(), 0777);
     ::chmod(Temp.Path().c_str(), 0755);
     ::setenv("MORVANE_READONLY_FOLDER", Temp.Path().c_str(), 1);
@@ -691,6 +697,60 @@ TEST_F(MainShellTest, AReadOnlySettingsFileIsReportedAndLeftAsItWas) {
     EXPECT_EQ(ReadBytes(StringToUtf8(Program / "test_ide.opt")), Opt);
     const std::string Sto = ReadBytes(StringToUtf8(Program / "test_ide.sto"));
     EXPECT_NE(Sto.find("chkVars_Checked=TRUE"), std::string::npos) << Sto;
+}
+
+// Settings that cannot be written as Morvane ends (a disk full since the start, a recent-files
+// list the user may not write) are told in the one form of a failed write while a box can still
+// show: the program's end shows none. Each file stays as it was. The end is the child's own.
+TEST_F(MainShellTest, SettingsThatCannotBeWrittenAtTheEndAreToldBeforeIt) {
+    if (!InChildWithoutFileOverride()) return;
+    // The files of an earlier run.
+    Start();
+    SetFolders();
+    Main->Show();
+    ProcessMessages();
+    Main->Close();
+    Stop();
+    const std::string Mru = U8(Program / "test_ide.mru"), Sto = U8(Program / "test_ide.sto"),
+                      Opt = U8(Program / "test_ide.opt");
+    ASSERT_EQ(::chmod(Mru.c_str(), 0444), 0);
+    std::map<std::string, std::string> Before;
+    for (const std::string& F : {Mru, Sto, Opt})
+        Before[F] = ReadBytes(F);
+
+    Start();
+    Main->Show();
+    ProcessMessages();
+    Options->cbbProjectTemplate->SetItemIndex(Options->cbbProjectTemplate->Items()->Count() - 1);
+    Main->chkVars->SetChecked(!Main->chkVars->Checked());
+    // The disk is full from here on.
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit Old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &Old), 0);
+    const struct rlimit Full = {16, Old.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &Full), 0);
+    // The boxes asked before the end; one asked after it is never seen.
+    std::vector<std::string> Told;
+    {
+        TQuestionScript Script;
+        Script.SetHandler([&](const TQuestion& Q, TAnswer& A) {
+            if (!Application->Terminated()) Told.push_back(U8(Q.Text));
+            A.Result = IDOK;
+        });
+        Main->Close();
+        Application->Terminate(); // as the main window's close ends the program
+        Stop();
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &Old), 0);
+    auto Failure = [](const std::string& File, int Error) {
+        return "Cannot create file \"" + File + "\". " + std::strerror(Error) + ".";
+    };
+    std::sort(Told.begin(), Told.end());
+    std::vector<std::string> Expected{Failure(Mru, EACCES), Failure(Sto, EFBIG), Failure(Opt, EFBIG)};
+    std::sort(Expected.begin(), Expected.end());
+    EXPECT_EQ(Told, Expected);
+    for (const auto& [File, Bytes] : Before)
+        EXPECT_EQ(ReadBytes(File), Bytes) << File;
 }
 
 TEST_F(MainShellTest, OpenFileShowsTheChosenFileReadWithoutDecoding) {
@@ -800,6 +860,33 @@ TEST_F(MainShellTest, TwoMorvanesOnOneProgramFolderKeepWhatTheOtherWrote) {
     EXPECT_NE(Sto.find("chkOther_Checked=TRUE"), std::string::npos) << Sto;
     const std::string Opt = ReadBytes(StringToUtf8(Program / "test_ide.opt"));
     EXPECT_NE(Opt.find("edPathToProjects_Text=" + Temp.Path() + "/by the other"), std::string::npos) << Opt;
+}
+
+// Two Morvanes started on a fresh program folder: the one started second sets the Arduino path
+// and a projects path and exits first; the one that exits last changed only the projects path,
+// and keeps the other's Arduino path.
+TEST_F(MainShellTest, TwoMorvanesStartedOnAFreshProgramFolderKeepWhatTheOtherWrote) {
+    if (const char* Folder = std::getenv("MORVANE_FRESH_FOLDER");
+        Folder && std::getenv("MORVANE_FRESH_RUN")) {
+        TTestProgramFolder First(Folder);
+        Start();
+        Options->edPathToArduino->SetText(u"/usr/share/arduino");
+        Options->edPathToProjects->SetText(u"/by the other");
+        Stop();
+        return;
+    }
+    ASSERT_FALSE(FileExists(Program / "test_ide.opt"));
+    Start();
+    Options->edPathToProjects->SetText(Temp.Dir());
+    ::setenv("MORVANE_FRESH_FOLDER", Temp.Path().c_str(), 1);
+    const TChildRun Other = RunThisProgramAgain(
+        "MORVANE_FRESH_RUN", "MainShellTest.TwoMorvanesStartedOnAFreshProgramFolderKeepWhatTheOtherWrote");
+    ::unsetenv("MORVANE_FRESH_FOLDER");
+    ASSERT_TRUE(Other.Succeeded) << Other.Output;
+    Stop();
+    const std::string Opt = ReadBytes(StringToUtf8(Program / "test_ide.opt"));
+    EXPECT_NE(Opt.find("edPathToArduino_Text=/usr/share/arduino\r\n"), std::string::npos) << Opt;
+    EXPECT_NE(Opt.find("edPathToProjects_Text=" + Temp.Path() + "\r\n"), std::string::npos) << Opt;
 }
 
 namespace {

@@ -3,6 +3,8 @@
 
 #include "serial/SerComPortCore.h"
 
+#include "platform/base/Threads.h"
+
 #include "support/PtyPair.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
@@ -281,6 +283,36 @@ TEST(ComPortCore, XoffHoldsTheOutputUntilXon) {
     ASSERT_TRUE(Core.EscapeComm(SETXON));
     EXPECT_EQ(Pair.Receive(4), "held");
     EXPECT_FALSE(Core.EscapeComm(7)); // no such function
+}
+
+// A hold the program set is the port's while it is open: closing releases it, so that the port
+// opened again sends, in either write mode (a pseudo-terminal keeps its stopped state while its
+// other end stays open). A direct write held meanwhile ends with the close.
+TEST(ComPortCore, AnXoffHoldEndsWithTheClose) {
+    TTempFolder Temp;
+    TPtyPair Pair(Temp.Sys("ports"), 1, 2);
+    for (const bool Direct : {false, true}) {
+        SCOPED_TRACE(Direct ? "direct write" : "write thread");
+        TSerComPortCore Core;
+        Core.SetDirectWrite(Direct);
+        ASSERT_TRUE(Core.OpenComPort(1));
+        ASSERT_TRUE(Core.EscapeComm(SETXOFF));
+        if (!Direct) {
+            ASSERT_TRUE(Core.WriteData("held", 4));
+        }
+        Core.CloseComPort();
+        ASSERT_TRUE(Core.OpenComPort(1));
+        // A direct write that waited for ever is given up by the test's own thread.
+        std::atomic<bool> Written{false};
+        std::unique_ptr<TThread> Writer(StartThread([&] { Written = Core.WriteData("sent", 4); }));
+        const std::string Got = Pair.Receive(4);
+        if (!WaitUntil([&] { return Written.load(); }, 5000)) Core.CloseComPort();
+        Writer->WaitFor();
+        EXPECT_TRUE(Written);
+        EXPECT_EQ(Got, "sent");
+        Core.CloseComPort();
+        Pair.Receive(64, 100); // anything left over
+    }
 }
 
 TEST(ComPortCore, NulBytesAreDroppedOnlyWhenTheBlockSaysSo) {

@@ -180,9 +180,9 @@ TEST_F(TerminalOnALine, TypingSendsAndAClosedPortRefuses) {
     Term->btnCR->Click();
     Term->btnLF->Click();
     EXPECT_EQ(Pair.Receive(2), "\r\n");
-    // Bytes above 127 go out as one byte each.
+    // Text goes out in the system's code page, UTF-8.
     Term->SendText(u"\u00e9\u20ac");
-    EXPECT_EQ(Pair.Receive(2), "\xe9\x80");
+    EXPECT_EQ(Pair.Receive(5), "\xc3\xa9\xe2\x82\xac");
     // Closed: the key is refused with the message and not entered.
     Term->CloseTermPort();
     EXPECT_FALSE(Term->ledConnected->Active());
@@ -192,6 +192,30 @@ TEST_F(TerminalOnALine, TypingSendsAndAClosedPortRefuses) {
     EXPECT_EQ(Catcher.Messages, std::vector<String>{u"COM port is not open"});
     EXPECT_EQ(Term->memo1->Text(), Before);
     EXPECT_EQ(Pair.Receive(1, 100), "");
+}
+
+// The wire carries the system's code page (UTF-8) both ways: every letter typed goes out, a
+// character whose bytes come in two reads shows whole, and a byte that is no UTF-8 shows as the
+// replacement character, never as another letter.
+TEST_F(TerminalOnALine, TextOnTheWireIsTheSystemsUtf8) {
+    const String Typed = u"\u00e4\u00f6\u00fc\u00df \u0416\u015f\u011f\u0131 \U0001F600";
+    CharMessages(Term->memo1, Typed);
+    const std::string Wire = StringToUtf8(Typed);
+    EXPECT_EQ(Pair.Receive(Wire.size()), Wire);
+    EXPECT_NE(Utf8(Term->memo1->Text()).find(Wire), std::string::npos);
+    // Each character cut after each of its bytes, the two parts read apart.
+    for (const std::string Char : {"\xc3\xa4", "\xe2\x82\xac", "\xf0\x9f\x98\x80"})
+        for (std::size_t Cut = 1; Cut < Char.size(); ++Cut) {
+            SCOPED_TRACE(Cut);
+            Term->actClearRx->Execute();
+            Pair.Send("<" + Char.substr(0, Cut));
+            EXPECT_TRUE(WaitUntil([&] { return Received() == u"<"; })) << Utf8(Received());
+            ProcessMessagesFor(50);
+            Expect(Char.substr(Cut) + ">", u"<" + Utf8ToString(Char) + u">");
+        }
+    // Windows-1252 bytes, a stray continuation byte and a character cut short by another.
+    Term->actClearRx->Execute();
+    Expect("\xe4x\x80y\xe2\x82z", u"\ufffdx\ufffdy\ufffd\ufffdz");
 }
 
 // A board's stream of small blocks, read at each frame's end: every line shows, in order, and once

@@ -514,11 +514,12 @@ TEST_F(AppIniStorage, TwoStoresOnOneFileKeepEachOthersChanges) {
 }
 
 // After a flush the store reads what it wrote as its own text: what would not read back from the
-// file as it stands (a key with "=", blanks at a value's ends) still reads as written, and the
-// text written is what the next flush sets another writer's changes against.
+// file as it stands (a key with "=", blanks at a value's ends, a line break) still reads as
+// written, and the text written is what the next flush sets another writer's changes against.
 TEST_F(AppIniStorage, WhatAFlushWroteIsTheTextTheNextOneStartsFrom) {
     Store->WriteString(u"Main\\a=b", u"eq");
     Store->WriteString(u"Main\\Spaced", u" x ");
+    Store->WriteString(u"Main\\Note", u"first\r\nsecond");
     Store->WriteString(u"Main\\Plain", u"1");
     Store->WriteString(u"\u00C4rger\\\u00D6l", u"\u00FC");
     Store->Flush();
@@ -530,14 +531,23 @@ TEST_F(AppIniStorage, WhatAFlushWroteIsTheTextTheNextOneStartsFrom) {
     Store->Flush();
     EXPECT_EQ(ReadBytes(StringToUtf8(File)), Written);
 
+    EXPECT_EQ(U8(Store->ReadString(u"Main\\Note")), "first\r\nsecond");
+
+    // Another writer's newer values of those keys are kept at every later flush.
     TStorePtr Other = NewStore(File);
     Other->WriteString(u"Main\\Theirs", u"t");
+    Other->WriteString(u"Main\\Note", u"theirs");
+    Other->WriteString(u"Main\\Spaced", u"y");
     Other.reset();
     Store->WriteString(u"Main\\Plain", u"2");
     Store->Flush();
+    Store->WriteString(u"Main\\Plain", u"3");
+    Store->Flush();
     TStorePtr Read = NewStore(File);
+    EXPECT_EQ(U8(Read->ReadString(u"Main\\Note")), "theirs");
+    EXPECT_EQ(U8(Read->ReadString(u"Main\\Spaced")), "y");
     EXPECT_EQ(U8(Read->ReadString(u"Main\\Theirs")), "t");
-    EXPECT_EQ(U8(Read->ReadString(u"Main\\Plain")), "2");
+    EXPECT_EQ(U8(Read->ReadString(u"Main\\Plain")), "3");
     EXPECT_EQ(U8(Read->ReadString(u"\u00C4rger\\\u00D6l")), "\u00FC");
 }
 

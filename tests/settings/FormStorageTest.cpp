@@ -264,34 +264,39 @@ TEST_F(TFormStorageTest, StoredValuesRoundTripByKindAndScrambled) {
     EXPECT_EQ(V->Items(4)->Value(), TKitStoredValueData(String(u"pw")));
 }
 
-// A number wider than 32 bits is kept whole, as its text, whatever the value holds when read.
+// A number wider than 32 bits is kept whole, as its text, whatever the value holds when read and
+// whether a value that does not convert reads as the default.
 TEST_F(TFormStorageTest, AWideNumberIsStoredWhole) {
-    auto Values = [](TStoredForm* F) {
-        TKitStoredValues* V = F->fs1->StoredValues();
-        V->SetPath(u"Values");
-        for (const char16_t* Name : {u"Big", u"Small", u"Low"}) {
-            TKitStoredValue* I = V->Add();
-            I->SetName(Name);
-            I->SetValue(Int64(0));
+    for (const bool DefaultIfError : {false, true}) {
+        SCOPED_TRACE(DefaultIfError ? "default if a read does not convert" : "raising");
+        auto Values = [DefaultIfError](TStoredForm* F) {
+            F->appIniStor->StorageOptions()->SetDefaultIfReadConvertError(DefaultIfError);
+            TKitStoredValues* V = F->fs1->StoredValues();
+            V->SetPath(u"Values");
+            for (const char16_t* Name : {u"Big", u"Small", u"Low"}) {
+                TKitStoredValue* I = V->Add();
+                I->SetName(Name);
+                I->SetValue(Int64(0));
+            }
+        };
+        {
+            TStoredForm Form(File, Section, {}, Values);
+            Form.Show();
+            TKitStoredValues* V = Form.fs1->StoredValues();
+            V->Items(0)->SetValue(Int64(5000000000));
+            V->Items(1)->SetValue(Int64(-12));
+            V->Items(2)->SetValue(Int64(-5000000000));
+            Form.Close();
         }
-    };
-    {
-        TStoredForm Form(File, Section, {}, Values);
-        Form.Show();
-        TKitStoredValues* V = Form.fs1->StoredValues();
-        V->Items(0)->SetValue(Int64(5000000000));
-        V->Items(1)->SetValue(Int64(-12));
-        V->Items(2)->SetValue(Int64(-5000000000));
-        Form.Close();
+        EXPECT_TRUE(HasLine(File, "Big=5000000000"));
+        EXPECT_TRUE(HasLine(File, "Small=-12"));
+        TStoredForm Again(File, Section, {}, Values);
+        Again.Show();
+        TKitStoredValues* V = Again.fs1->StoredValues();
+        EXPECT_EQ(V->Items(0)->Value(), TKitStoredValueData(Int64(5000000000)));
+        EXPECT_EQ(V->Items(1)->Value(), TKitStoredValueData(Int64(-12)));
+        EXPECT_EQ(V->Items(2)->Value(), TKitStoredValueData(Int64(-5000000000)));
     }
-    EXPECT_TRUE(HasLine(File, "Big=5000000000"));
-    EXPECT_TRUE(HasLine(File, "Small=-12"));
-    TStoredForm Again(File, Section, {}, Values);
-    Again.Show();
-    TKitStoredValues* V = Again.fs1->StoredValues();
-    EXPECT_EQ(V->Items(0)->Value(), TKitStoredValueData(Int64(5000000000)));
-    EXPECT_EQ(V->Items(1)->Value(), TKitStoredValueData(Int64(-12)));
-    EXPECT_EQ(V->Items(2)->Value(), TKitStoredValueData(Int64(-5000000000)));
 }
 
 TEST_F(TFormStorageTest, ActiveControlAloneRestoresOnlyTheFocus) {

@@ -663,6 +663,16 @@ bool IsSuffixChar(char C) {
     return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9');
 }
 
+// Whether a direct write could open the file, asked of the system itself (mode, access lists, a
+// read-only mount, the caller's capabilities, which an access check made for root may not
+// weigh); nothing is written. False with errno set.
+bool OpensForWriting(const char* Path) {
+    const int Fd = open(Path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (Fd < 0) return false;
+    close(Fd);
+    return true;
+}
+
 bool SameFile(const struct stat& A, const struct stat& B) {
     return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
 }
@@ -721,6 +731,9 @@ struct TSafeTemp {
             errno = S_ISDIR(Old.st_mode) ? EISDIR : EINVAL;
             return false;
         }
+        // The rename needs only the folder's right: a file its writer may not write keeps its
+        // protection, as a direct write would find it.
+        if (HaveOld && !OpensForWriting(Target.c_str())) return false;
         size_t Slash = Target.rfind('/');
         Folder = Slash == AnsiString::npos ? AnsiString() : Target.substr(0, Slash + 1);
         AnsiString Base = Slash == AnsiString::npos ? Target : Target.substr(Slash + 1);
@@ -802,7 +815,7 @@ void SaveFileSafe(const String& FileName, std::string_view Bytes) {
 }
 
 bool FileMayBeWritten(const String& FileName) {
-    if (faccessat(AT_FDCWD, ToSysPath(FileName).c_str(), W_OK, AT_EACCESS) == 0) return true;
+    if (OpensForWriting(ToSysPath(FileName).c_str())) return true;
     // A missing file is made by the save, as far as its folder lets it.
     return errno == ENOENT;
 }

@@ -161,13 +161,14 @@ String FindFileNoCase(const String& Folder, const String& Name);
 // Replaces FileName's contents with Bytes so that the file is either the old or the new one,
 // never a mix: writes a temporary file beside it, flushes it to disk and renames it over the
 // target, which keeps its permissions (and owner where allowed); a link is written through.
+// A target its writer may not write (its mode, a read-only mount) is refused as a direct write
+// would refuse it (EACCES, EROFS), although the folder would allow the rename.
 // False with errno set on failure; the target is then untouched and no temporary file stays.
 bool WriteFileSafe(const String& FileName, std::string_view Bytes);
 // The same for writers that report by exception: EFCreateError "Cannot create file "<name>".
 // <the system's reason>", the old file left as it was.
 void SaveFileSafe(const String& FileName, std::string_view Bytes);
-// A save through a temporary file and a rename needs only the folder's permission: an editor
-// that must not replace a file its user may not write asks this first. True when FileName is
-// missing or may be written as a direct write would (links followed, the caller's effective
-// rights); false with errno set otherwise.
+// Whether the saves above would take FileName, for a save that has a question for its user
+// first. True when FileName is missing or may be written as a direct write would (links
+// followed, the caller's effective rights); false with errno set otherwise.
 bool FileMayBeWritten(const String& FileName);

@@ -1,10 +1,12 @@
 #include "platform/base/DateTime.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Files.h"
+#include "platform/base/Ini.h"
 #include "platform/base/SafeFileStream.h"
 #include "platform/base/Lists.h"
 #include "platform/base/ScopeGuard.h"
 
+#include "support/FileRights.h"
 #include "support/SmallFileSystem.h"
 #include "support/TestSupport.h"
 
@@ -15,6 +17,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <pwd.h>
 #include <random>
 #include <set>
@@ -659,6 +662,67 @@ TEST(SafeWrite, FailureLeavesTargetAndNoTemporaryFile) {
     ASSERT_EQ(symlink("/dev/null", T.Sys("null.ini").c_str()), 0);
     EXPECT_FALSE(WriteFileSafe(T / "null.ini", "x")); // never replaces a device
     EXPECT_EQ(errno, EINVAL);
+}
+
+// The rename needs only the folder's right; every road that replaces a file whole still keeps
+// a file its writer may not write, as a direct write would, and names it with the reason.
+TEST(SafeWrite, AFileItsWriterMayNotWriteIsRefusedOnEveryRoad) {
+    if (!InChildWithoutFileOverride()) return;
+    TTempFolder T;
+    const String File = T / "Morvane.prj";
+    WriteBytes(T.Sys("Morvane.prj"), "ArduinoType=uno\n");
+    ASSERT_EQ(chmod(T.Sys("Morvane.prj").c_str(), 0444), 0);
+    const String Reason = u"Cannot create file \"" + File + u"\". " + Utf8ToString(std::strerror(EACCES));
+    // The roads that report by exception raise; the others answer false.
+    const std::pair<const char*, std::function<void()>> Roads[] = {
+        {"WriteFileSafe",
+         [&] {
+             errno = 0;
+             EXPECT_FALSE(WriteFileSafe(File, "x"));
+             EXPECT_EQ(errno, EACCES);
+         }},
+        {"SaveFileSafe", [&] { SaveFileSafe(File, "x"); }},
+        {"TSafeFileStream",
+         [&] {
+             TSafeFileStream S(File);
+             S.WriteBuffer("x", 1);
+             S.Commit();
+         }},
+        {"TStrings::SaveToFile",
+         [&] {
+             TStringList L;
+             L.Add(u"x");
+             L.SaveToFile(File);
+         }},
+        {"TMemIniFile::UpdateFile",
+         [&] {
+             TMemIniFile Ini(File);
+             Ini.WriteString(u"S", u"K", u"x");
+             Ini.UpdateFile();
+         }},
+        {"WritePrivateProfileString",
+         [&] { EXPECT_FALSE(WritePrivateProfileString(u"S", u"K", u"x", File)); }},
+    };
+    for (const auto& [Name, Road] : Roads) {
+        const bool Answers = std::string_view(Name).find("Write") == 0;
+        try {
+            Road();
+            EXPECT_TRUE(Answers) << Name << " reported nothing";
+        } catch (const EFCreateError& E) {
+            EXPECT_EQ(E.Message(), Reason) << Name;
+        } catch (const EIniFileException& E) {
+            EXPECT_EQ(E.Message(), u"Unable to write to " + File) << Name;
+        }
+        EXPECT_EQ(ReadBytes(T.Sys("Morvane.prj")), "ArduinoType=uno\n") << Name;
+        struct stat St;
+        ASSERT_EQ(stat(T.Sys("Morvane.prj").c_str(), &St), 0);
+        EXPECT_EQ(St.st_mode & 07777, 0444u) << Name;
+        EXPECT_EQ(ListFolder(T.Path()), std::vector<std::string>{"Morvane.prj"}) << Name;
+    }
+    // Its owner gives the right back: the same roads write it.
+    ASSERT_EQ(chmod(T.Sys("Morvane.prj").c_str(), 0644), 0);
+    SaveFileSafe(File, "y");
+    EXPECT_EQ(ReadBytes(T.Sys("Morvane.prj")), "y");
 }
 
 TEST(SafeWrite, AKillAtAnyMomentOfASaveLeavesTheOldOrTheNewFile) {
