@@ -1063,7 +1063,9 @@ void TCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         return;
     }
     if ((Flags & TVHT_ONITEM) || (FTreeStyle & TVS_FULLROWSELECT)) {
-        FPressEdits = I == FSelected && (Flags & TVHT_ONITEMLABEL) && (FTreeStyle & TVS_EDITLABELS);
+        // A double click's second press is no click on the selected label: it edits nothing.
+        FPressEdits = I == FSelected && !Shift.Contains(ssDouble) && (Flags & TVHT_ONITEMLABEL) &&
+                      (FTreeStyle & TVS_EDITLABELS);
         FPressItem = I;
         SelectByUser(I);
     }
