@@ -72,6 +72,9 @@ protected:
         }
         TCustomEdit::KeyPress(Key);
     }
+    // The tree sees every key and character first.
+    bool HostSeesKey(Word /*Key*/, TShiftState /*Shift*/) override { return true; }
+    bool HostSeesChar(Char /*Key*/) override { return true; }
     void WMGetDlgCode(TWMGetDlgCode& Message) override {
         TCustomEdit::WMGetDlgCode(Message);
         Message.Result |= DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
