@@ -943,10 +943,7 @@ void TCustomCodeEdit::WMSize(TWMSize& Message) {
 }
 
 void TCustomCodeEdit::WMGetDlgCode(TWMGetDlgCode& Message) {
-    TCustomControl::WMGetDlgCode(Message);
-    Message.Result |= DLGC_WANTARROWS | DLGC_WANTCHARS;
-    if (FWantTabs) Message.Result |= DLGC_WANTTAB;
-    if (FWantReturns) Message.Result |= DLGC_WANTALLKEYS;
+    Message.Result = EditDialogCode(FWantReturns, FWantTabs);
 }
 
 void TCustomCodeEdit::WMEraseBkgnd(TWMEraseBkgnd& Message) {

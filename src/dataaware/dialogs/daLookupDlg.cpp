@@ -487,10 +487,9 @@ void TdaLookupDlg::FormKeyDown(Word& Key, TShiftState Shift) {
     case VK_NEXT:
     case VK_UP:
     case VK_DOWN:
-        // The grid's own key handling, as for a control it hosts: a fresh key message would come
-        // back through this preview without end.
+        // The grid's own key handling, as handed on: this preview has seen the key already.
         if (Active != daDBGrid1) {
-            daDBGrid1->HostedKeyDown(Active, Key, Shift);
+            SendKeyTo(daDBGrid1, WM_KEYDOWN, Key);
             Key = 0;
         }
         break;

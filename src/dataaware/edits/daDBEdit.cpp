@@ -1198,28 +1198,23 @@ void TdaDBCustomEdit::SetUnboundValue(double Value) {
     if (!Field() && !ReadDisplayFormat().empty()) SetText(FormatFloat(ReadDisplayFormat(), Value));
 }
 
-void TdaDBCustomEdit::PassKeyToGrid(Word& Key, TShiftState Shift) {
-    if (TWinControl* Grid = KeyHost()) {
-        if (Grid->Visible() && Grid->CanFocus()) Grid->SetFocus();
-        if (Grid->Focused()) HandKeyDownToHost(Key, Shift);
-    }
-    Key = 0;
+bool TdaDBCustomEdit::HostSeesKey(Word Key, TShiftState Shift) {
+    // A control that gave the grid the focus itself (the lookup combo's own road) hands nothing.
+    if (!Focused() || ReadDroppedDown() || !HostMovesWithKey(Key)) return false;
+    return Key == VK_TAB || !(WantReturns() && !Shift.Contains(ssCtrl));
 }
 
 bool TdaDBCustomEdit::RouteGridKey(Word& Key, TShiftState Shift) {
-    if (Key != 0 && std::exchange(FKeyForGrid, 0) == Key) {
-        PassKeyToGrid(Key, Shift);
-        return true;
-    }
-    if (!daParentIsGrid(this) || ComponentState().Contains(csDesigning)) return false;
+    if (!dynamic_cast<TCustomGrid*>(KeyHost()) || Key == 0 || ComponentState().Contains(csDesigning))
+        return false;
+    const bool Ctrl = Shift.Contains(ssCtrl);
+    bool Hand = false;
     const int Len = GetTextLen(), Start = SelStart(), End = Start + SelLength();
     // A memo keeps its keys while only part of its text is selected.
     if (IsMemoField() && !(Start == 0 && End == Len)) return false;
-    const bool Ctrl = Shift.Contains(ssCtrl);
     const bool AtStart = Start == 0 && (End == 0 || End == Len || (!EditMask().empty() && End == 1));
     const bool AtEnd = (Start == 0 || Start == End) && End == Len;
     const bool Always = daParentGridHasOption(this, u"dgAlwaysShowEditor");
-    bool Hand = false;
     switch (Key) {
     case VK_ESCAPE:
         Hand = !Modified();
@@ -1259,7 +1254,8 @@ bool TdaDBCustomEdit::RouteGridKey(Word& Key, TShiftState Shift) {
     if (!Hand && (Key == VK_END || Key == VK_HOME || Key == VK_LEFT || Key == VK_RIGHT))
         Hand = !IsTextEditable();
     if (Hand) {
-        PassKeyToGrid(Key, Shift);
+        HandKeyDownToHost(Key, Shift);
+        Key = 0;
         return true;
     }
     if (Key != 0) daTellGridKeyDown(this, Key, Shift);
@@ -1285,11 +1281,6 @@ void TdaDBCustomEdit::EditKeyDown(Word& Key, TShiftState Shift) {
             TCustomEdit::SetReadOnly(false);
         }
     }
-}
-
-TWinControl* TdaDBCustomEdit::KeyHost() const {
-    if (daParentIsGrid(this) && !ComponentState().Contains(csDesigning)) return Parent();
-    return TdaCustomMaskEdit::KeyHost();
 }
 
 void TdaDBCustomEdit::KeyPress(Char& Key) {
@@ -1415,15 +1406,6 @@ void TdaDBCustomEdit::KeyPress(Char& Key) {
 void TdaDBCustomEdit::CNKeyDown(TWMKeyDown& Message) {
     if (ComponentState().Contains(csDesigning)) return TdaCustomMaskEdit::CNKeyDown(Message);
     const Word Key = Message.CharCode();
-    FKeyForGrid = 0;
-    if (WantReturns() && Key == VK_RETURN && GetKeyState(VK_CONTROL) >= 0) return;
-    // An edit placed in a grid moves through the grid with Tab (when the grid takes Tabs) and Enter:
-    // past the form's dialog keys, the key-down hands them over.
-    if (auto* Grid = dynamic_cast<TCustomGrid*>(Parent());
-        Grid && (Key == VK_RETURN || (Key == VK_TAB && Grid->Options().Contains(goTabs)))) {
-        FKeyForGrid = Key;
-        return;
-    }
     // A multi-line window would keep Enter and Esc; its parent (a dialog's default or cancel
     // button) gets them first unless Patch[3] says otherwise.
     if (!Patch[3] && (Key == VK_RETURN || Key == VK_ESCAPE) &&
@@ -1437,11 +1419,11 @@ void TdaDBCustomEdit::CNKeyDown(TWMKeyDown& Message) {
 }
 
 void TdaDBCustomEdit::WMGetDlgCode(TWMGetDlgCode& Message) {
-    TdaCustomMaskEdit::WMGetDlgCode(Message);
     // A multi-line window keeps Enter and Esc, as the system's multi-line edit does; the key-down
     // step above decides which of them its parent sees first.
-    if (HandleAllocated() && (GetWindowLong(WindowHandle(), GWL_STYLE) & ES_MULTILINE) != 0)
-        Message.Result |= DLGC_WANTALLKEYS;
+    const bool MultiLine =
+        HandleAllocated() && (GetWindowLong(WindowHandle(), GWL_STYLE) & ES_MULTILINE) != 0;
+    Message.Result = EditDialogCode(WantReturns() || MultiLine, false);
 }
 
 void TdaDBCustomEdit::WndProc(TMessage& Message) {

@@ -244,8 +244,6 @@ public:
     // The mouse is over the edit.
     bool MouseInControl() const { return FMouseInControl; }
     TNotifyEvent OnMouseEnter, OnMouseLeave;
-    // Inside a grid the grid's key handling sees the edit's keys first.
-    TWinControl* KeyHost() const override;
 
     // The frame is in effect, transparent, and the edit is not being designed.
     bool isTransparentEffective() const;
@@ -273,14 +271,14 @@ public:
     // Without a data source, an edit that is not ReadOnly becomes writable.
     void Loaded() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
-    // Inside a grid: hands the navigation keys, and the Tab or Enter that CN_KEYDOWN left for the
-    // grid, to the grid and tells it of the others; True when key handling ends here.
+    // Inside a grid that hosts it: hands the grid the navigation keys of its table and tells it of
+    // the others; True when key handling ends here.
     bool RouteGridKey(Word& Key, TShiftState Shift);
-    // The grid takes the focus when it is visible and, once it has it, the key as a hosted
-    // control's key; the key is consumed either way.
-    void PassKeyToGrid(Word& Key, TShiftState Shift);
-    // Its key-downs go to the grid by RouteGridKey's table.
-    bool HostSeesKey(Word /*Key*/, TShiftState /*Shift*/) override { return false; }
+    // The keys the grid moves on with (Enter, Tab when the grid takes Tabs) go to it before the
+    // edit's own handling, past the form's dialog keys; an open list keeps them, and an edit that
+    // wants returns keeps a plain Enter. The grid sees every character first.
+    bool HostSeesKey(Word Key, TShiftState Shift) override;
+    bool HostSeesChar(Char /*Key*/) override { return true; }
     // The key-down handling after the grid's share: the event, then Delete and Shift+Insert begin
     // an edit of the field.
     void EditKeyDown(Word& Key, TShiftState Shift);
@@ -356,9 +354,6 @@ private:
     bool FDisableThemes = false;
     bool FMouseInControl = false;
     std::unique_ptr<TControlCanvas> FCanvas;
-    // The Tab or Enter of this press that moves through the grid (CN_KEYDOWN's choice), handed
-    // over at the key-down, after the form's preview.
-    Word FKeyForGrid = 0;
 
     void SyncMaxLength();
     void WMPaste(TMessage& Message);

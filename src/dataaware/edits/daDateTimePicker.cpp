@@ -1152,8 +1152,8 @@ void TdaDBCustomDateTimePicker::WMKillFocus(TWMKillFocus& Message) {
 }
 
 void TdaDBCustomDateTimePicker::WMGetDlgCode(TWMGetDlgCode& Message) {
-    TCustomEdit::WMGetDlgCode(Message);
-    Message.Result |= DLGC_WANTARROWS;
+    // Enter and Escape close the open calendar.
+    Message.Result = EditDialogCode(GetDroppedDown(), false);
 }
 
 void TdaDBCustomDateTimePicker::WndProc(TMessage& Message) {
@@ -1952,20 +1952,13 @@ void TdaDBCustomDateTimePicker::HandleDropDownKey(Word& Key, TShiftState Shift) 
     }
 }
 
-void TdaDBCustomDateTimePicker::PassKeyToGrid(Word& Key, TShiftState Shift) {
-    if (TWinControl* Grid = KeyHost()) {
-        if (Grid->Visible() && Grid->CanFocus()) Grid->SetFocus();
-        if (Grid->Focused()) HandKeyDownToHost(Key, Shift);
-    }
-    Key = 0;
+bool TdaDBCustomDateTimePicker::HostSeesKey(Word Key, TShiftState /*Shift*/) {
+    return !GetDroppedDown() && HostMovesWithKey(Key);
 }
 
 bool TdaDBCustomDateTimePicker::RouteGridKey(Word& Key, TShiftState Shift) {
-    if (Key != 0 && std::exchange(FKeyForGrid, 0) == Key) {
-        PassKeyToGrid(Key, Shift);
-        return true;
-    }
-    if (!daParentIsGrid(this) || ComponentState().Contains(csDesigning)) return false;
+    if (!dynamic_cast<TCustomGrid*>(KeyHost()) || Key == 0 || ComponentState().Contains(csDesigning))
+        return false;
     const bool Ctrl = Shift.Contains(ssCtrl), Dropped = GetDroppedDown();
     const bool Inspector = daParentIsInspector(this);
     const int Len = Length(Text()), Start = SelStart(), End = Start + SelLength();
@@ -2020,7 +2013,8 @@ bool TdaDBCustomDateTimePicker::RouteGridKey(Word& Key, TShiftState Shift) {
     // A picker that cannot be changed has no part to move to.
     if (!Hand && !CanModify()) Hand = Key == VK_END || Key == VK_HOME || Key == VK_LEFT || Key == VK_RIGHT;
     if (Hand) {
-        PassKeyToGrid(Key, Shift);
+        HandKeyDownToHost(Key, Shift);
+        Key = 0;
         return true;
     }
     if (Key != 0) daTellGridKeyDown(this, Key, Shift);
@@ -2220,11 +2214,6 @@ void TdaDBCustomDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
         Key = 0;
 }
 
-TWinControl* TdaDBCustomDateTimePicker::KeyHost() const {
-    if (daParentIsGrid(this) && !ComponentState().Contains(csDesigning)) return Parent();
-    return TCustomEdit::KeyHost();
-}
-
 void TdaDBCustomDateTimePicker::KeyPress(Char& Key) {
     const bool InGrid = daParentIsGrid(this);
     if (!(Key < 32 && Key != VK_BACK) && !CanModify()) {
@@ -2278,22 +2267,13 @@ void TdaDBCustomDateTimePicker::KeyPress(Char& Key) {
 void TdaDBCustomDateTimePicker::CNKeyDown(TWMKeyDown& Message) {
     if (ComponentState().Contains(csDesigning)) return TCustomEdit::CNKeyDown(Message);
     const Word Key = Message.CharCode();
-    FKeyForGrid = 0;
-    // Straight to the key-down, past the form's shortcuts and dialog keys: the Delete that a
-    // required field refuses, and the keys that close the calendar.
-    if ((Key == VK_DELETE && IsBound() && Field()->Required()) ||
-        ((Key == VK_RETURN || Key == VK_ESCAPE) && GetDroppedDown())) {
+    // Straight to the key-down, past the form's shortcuts: the Delete that a required field
+    // refuses.
+    if (Key == VK_DELETE && IsBound() && Field()->Required()) {
         Message.Result = 0;
         return;
     }
     if (Key == VK_TAB && GetDroppedDown()) CloseUp(true);
-    // As a grid's cell editor, Enter and Tab (when the grid takes Tabs) move through the grid:
-    // past the form's dialog keys, the key-down hands them over.
-    if (auto* Grid = dynamic_cast<TCustomGrid*>(Parent());
-        Grid && (Key == VK_RETURN || (Key == VK_TAB && Grid->Options().Contains(goTabs)))) {
-        FKeyForGrid = Key;
-        return;
-    }
     TCustomEdit::CNKeyDown(Message);
 }
 

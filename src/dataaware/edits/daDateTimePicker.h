@@ -225,8 +225,6 @@ public:
 
     TCalcBoldDayEvent OnCalcBoldDay;
     TNotifyEvent OnCloseUp, OnDropDown;
-    // Inside a grid the grid's key handling sees the picker's keys first.
-    TWinControl* KeyHost() const override;
 
 protected:
     friend class TdaPopupCalendar;
@@ -285,8 +283,11 @@ protected:
     void Change() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
-    // Its key-downs go to the grid by its own table.
-    bool HostSeesKey(Word /*Key*/, TShiftState /*Shift*/) override { return false; }
+    // The keys the grid moves on with (Enter, Tab when the grid takes Tabs) go to it before the
+    // picker's own handling, past the form's dialog keys, unless the calendar is open; its other
+    // keys for the grid are RouteGridKey's table. The grid sees every character first.
+    bool HostSeesKey(Word Key, TShiftState Shift) override;
+    bool HostSeesChar(Char /*Key*/) override { return true; }
     void CNKeyDown(TWMKeyDown& Message) override;
     void WndProc(TMessage& Message) override;
     void CMEnter(TMessage& Message) override;
@@ -303,15 +304,9 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    // Inside a grid: the keys that move through the grid (the Tab or Enter that CN_KEYDOWN left
-    // for it among them) go to it, the grid is told of the others; True when the key ends here.
+    // Inside a grid that hosts it: the navigation keys of its table go to the grid, the grid is
+    // told of the others; True when the key ends here.
     bool RouteGridKey(Word& Key, TShiftState Shift);
-    // The grid takes the focus when it is visible and, once it has it, the key as a hosted
-    // control's key; the key is consumed either way.
-    void PassKeyToGrid(Word& Key, TShiftState Shift);
-    // The Tab or Enter of this press that moves through the grid (CN_KEYDOWN's choice), handed
-    // over at the key-down, after the form's preview.
-    Word FKeyForGrid = 0;
     // The working parts of one key.
     struct TWork {
         int Year = 0, Month = 0, Day = 0, Hour = 0, Min = 0, Sec = 0, MSec = 0;

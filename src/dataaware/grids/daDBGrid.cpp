@@ -1892,10 +1892,8 @@ void TdaCustomDBGrid::WMSetFocus(TWMSetFocus& Message) {
 }
 
 void TdaCustomDBGrid::WMKillFocus(TWMKillFocus& Message) {
-    // The focus going to our own editor is no exit from the grid.
-    const bool ToEditor = InplaceEditor() && Message.FocusedWnd() != 0 &&
-                          Message.FocusedWnd() == InplaceEditor()->WindowHandle();
-    if (!ToEditor && !FocusExit()) return;
+    // The focus going to the grid's editor or to the control of a cell is no exit from the grid.
+    if (!HostsFocusOf(Message.FocusedWnd()) && !FocusExit()) return;
     // The hook stays while the focus is on a control inside the grid: that is what it is for.
     TWinControl* To = Message.FocusedWnd() ? FindControl(Message.FocusedWnd()) : nullptr;
     bool Inside = false;

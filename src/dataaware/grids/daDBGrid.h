@@ -934,6 +934,8 @@ protected:
     void NextRow();
     void PriorRow();
     void NextColumn(bool Forward);
+    // dgTabExitsOnLastCol: the form's next (or previous) control after the grid takes the focus.
+    void StepOutOfGrid(bool Forward);
     void PressTitle(int X, int Y, int ACol, int ARow);
     // A press on the grid, all but telling the cell's rich edit of it.
     void MousePress(TMouseButton Button, TShiftState Shift, int X, int Y);

@@ -145,6 +145,13 @@ void TdaCustomDBGrid::SelectColumn(int DataCol) {
     ColEnter();
 }
 
+void TdaCustomDBGrid::StepOutOfGrid(bool Forward) {
+    // The form steps from its active control: the grid itself, not the editor or the cell's
+    // control that has the focus inside it.
+    if (!Focused() && CanFocus()) SetFocus();
+    if (TWinControl* P = Parent()) P->Perform(WM_NEXTDLGCTL, Forward ? 0 : 1, 0);
+}
+
 void TdaCustomDBGrid::NextColumn(bool Forward) {
     // In the search row the search editor moves on, and stays open.
     if (SearchMode && FSearchEditor) {
@@ -162,7 +169,7 @@ void TdaCustomDBGrid::NextColumn(bool Forward) {
             if (C > Last) {
                 HideControls();
                 if (FOptions.Contains(dgTabExitsOnLastCol)) {
-                    if (TWinControl* P = Parent()) P->Perform(WM_NEXTDLGCTL, 0, 0);
+                    StepOutOfGrid(true);
                     return;
                 }
                 NextRow();
@@ -177,7 +184,7 @@ void TdaCustomDBGrid::NextColumn(bool Forward) {
             if (C < First) {
                 HideControls();
                 if (FOptions.Contains(dgTabExitsOnLastCol)) {
-                    if (TWinControl* P = Parent()) P->Perform(WM_NEXTDLGCTL, 1, 0);
+                    StepOutOfGrid(false);
                     return;
                 }
                 PriorRow();

@@ -212,6 +212,8 @@ void TdaDBGrid::RedrawGrid() {
 void TdaDBGrid::ApplySelected() {
     TDataSet* DS = DataSource() ? DataSource()->DataSet() : nullptr;
     if (!DS) return;
+    // The list's widths and order are the new ones: none recorded for proportional sizing stays.
+    ResetProportionalWidths();
     if (UseTFields()) {
         if (Selected()->Count() == 0 || !DS->Active()) return;
         daApplySelectedToFields(DS, Selected());

@@ -44,4 +44,8 @@ protected:
     void Change() override;
     void DoExit() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
+    // A plain Enter ends the search itself (KeyDown): it does not move the grid.
+    bool HostSeesKey(Word Key, TShiftState Shift) override {
+        return !(Key == VK_RETURN && Shift.Empty()) && TdaDBEdit::HostSeesKey(Key, Shift);
+    }
 };

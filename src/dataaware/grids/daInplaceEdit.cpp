@@ -287,8 +287,8 @@ void TdaInplaceEdit::KeyPress(Char& Key) {
 
 void TdaInplaceEdit::WMKillFocus(TWMKillFocus& Message) {
     TInplaceEdit::WMKillFocus(Message);
-    // Leaving the editor for anything but its grid leaves the grid.
-    if (ParentGrid && Message.FocusedWnd() != ParentGrid->WindowHandle()) ParentGrid->FocusExit();
+    // Leaving the editor for anything but its grid and the grid's controls leaves the grid.
+    if (ParentGrid && !ParentGrid->HostsFocusOf(Message.FocusedWnd())) ParentGrid->FocusExit();
 }
 
 void TdaInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {

@@ -584,9 +584,10 @@ static bool ShowsCheckbox(TdaCustomTreeView* T, TdaTreeNode* N) {
     return N && (N->CheckboxType() != datvctNone || T->MultiSelectCheckboxNeeded(N));
 }
 
-void TdaCustomTreeView::PressOnSelectedLabel(TdaTreeNode* N, TMouseButton Button, const TdaHitTests& Hit) {
-    if (!N || Button != mbLeft || N != FSelectedBeforePress || !Hit.Contains(dahtOnLabel) ||
-        !FOptions.Contains(datvoEditText))
+void TdaCustomTreeView::PressOnSelectedLabel(TdaTreeNode* N, TMouseButton Button, TShiftState Shift,
+                                             const TdaHitTests& Hit) {
+    if (!N || Button != mbLeft || Shift.Contains(ssDouble) || N != FSelectedBeforePress ||
+        !Hit.Contains(dahtOnLabel) || !FOptions.Contains(datvoEditText))
         return;
     HideNodeHint();
     // The window takes the text of a node drawn without its image for the image and starts no
@@ -622,13 +623,13 @@ void TdaCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X,
     if (!Multi) {
         TCustomTreeView::MouseDown(Button, Shift, X, Y);
         if (OnMouseDownNode) OnMouseDownNode(this, N, Button, Shift, X, Y);
-        PressOnSelectedLabel(N, Button, Hit);
+        PressOnSelectedLabel(N, Button, Shift, Hit);
         return;
     }
     if (CanFocus() && !Focused()) SetFocus();
     TControl::MouseDown(Button, Shift, X, Y);
     if (OnMouseDownNode) OnMouseDownNode(this, N, Button, Shift, X, Y);
-    PressOnSelectedLabel(N, Button, Hit);
+    PressOnSelectedLabel(N, Button, Shift, Hit);
     const bool Qualifies = M->MultiSelectLevel() < 0 || N->Level() == M->MultiSelectLevel();
     const bool Ctrl = Shift.Contains(ssCtrl), Sh = Shift.Contains(ssShift);
     const bool SameParent = FShiftAnchor && FShiftAnchor->Parent() == N->Parent() && Qualifies;

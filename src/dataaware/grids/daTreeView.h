@@ -414,7 +414,7 @@ protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     // A left press on the label of the node selected before it: the label edit's side of the press.
-    void PressOnSelectedLabel(TdaTreeNode* N, TMouseButton Button, const TdaHitTests& Hit);
+    void PressOnSelectedLabel(TdaTreeNode* N, TMouseButton Button, TShiftState Shift, const TdaHitTests& Hit);
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void WMLButtonDblClk(TWMMouse& Message) override;

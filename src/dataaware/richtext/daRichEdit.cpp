@@ -454,26 +454,14 @@ TCustomGrid* ParentDataGrid(const TControl* Control) {
 }
 } // namespace
 
-TWinControl* TdaCustomRichEdit::KeyHost() const {
-    if (!ComponentState().Contains(csDesigning))
-        if (TCustomGrid* Grid = ParentDataGrid(this)) return Grid;
-    return TCustomRichEdit::KeyHost();
-}
-
 bool TdaCustomRichEdit::KeyGoesToGrid(Word Key, TShiftState Shift) const {
-    const auto* Grid = dynamic_cast<const TCustomGrid*>(KeyHost());
-    return (Key == VK_TAB && Grid && Grid->Options().Contains(goTabs)) ||
-           (Key == VK_RETURN && !(WantReturns() && !Shift.Contains(ssCtrl)));
+    if (!HostMovesWithKey(Key)) return false;
+    return Key == VK_TAB || !(WantReturns() && !Shift.Contains(ssCtrl));
 }
 
-void TdaCustomRichEdit::KeyDown(Word& Key, TShiftState Shift) {
-    if (TWinControl* Grid = KeyHost(); Grid && KeyGoesToGrid(Key, Shift)) {
-        Grid->SetFocus();
-        if (Grid->Focused()) HandKeyDownToHost(Key, Shift);
-        Key = 0;
-        return;
-    }
-    TCustomRichEdit::KeyDown(Key, Shift);
+bool TdaCustomRichEdit::HostSeesKey(Word Key, TShiftState Shift) {
+    // Only a data grid takes keys from its cell's rich edit.
+    return ParentDataGrid(this) && !ComponentState().Contains(csDesigning) && KeyGoesToGrid(Key, Shift);
 }
 
 void TdaCustomRichEdit::KeyPress(Char& Key) {
@@ -482,14 +470,6 @@ void TdaCustomRichEdit::KeyPress(Char& Key) {
         return;
     }
     TCustomRichEdit::KeyPress(Key);
-}
-
-void TdaCustomRichEdit::WMGetDlgCode(TWMGetDlgCode& Message) {
-    TCustomRichEdit::WMGetDlgCode(Message);
-    TCustomGrid* Grid = ParentDataGrid(this);
-    if (!Grid) return;
-    if (Grid->Options().Contains(goTabs)) Message.Result |= DLGC_WANTTAB;
-    Message.Result |= DLGC_WANTALLKEYS;
 }
 
 void TdaCustomRichEdit::TranslateGridClick(TMessage& Message) {

@@ -453,8 +453,6 @@ public:
     // The frame makes the control see-through: transparent, drawn (not inside a grid), and the
     // control is not painted as a copy into a grid cell.
     virtual bool IsTransparent() const;
-    // Inside a data grid (not while designed) the grid is the key host of the control.
-    TWinControl* KeyHost() const override;
 
 protected:
     friend class TdaRichEditForm;
@@ -505,14 +503,10 @@ protected:
     // The control's table of keys for its grid: Tab (when the grid takes tabs) and Enter (unless
     // returns are wanted and Ctrl is not held).
     virtual bool KeyGoesToGrid(Word Key, TShiftState Shift) const;
-    // A key of the table leaves the control: the grid takes the focus and, once it has it, the
-    // key. Every other key and every character stays the control's.
-    void KeyDown(Word& Key, TShiftState Shift) override;
-    bool HostSeesKey(Word /*Key*/, TShiftState /*Shift*/) override { return false; }
-    bool HostSeesChar(Char /*Key*/) override { return false; }
+    // A key of the table leaves the control for the grid that hosts it, with the focus, past the
+    // form's dialog keys. Every other key and every character stays the control's.
+    bool HostSeesKey(Word Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
-    // Inside a grid the control also asks for the keys it hands to the grid.
-    void WMGetDlgCode(TWMGetDlgCode& Message) override;
     // A double click on an object of a writable control selects it and runs its verb 0 (unless
     // Patch[6] is set); the click's own event has gone already.
     void ObjectDoubleClick(int X, int Y);

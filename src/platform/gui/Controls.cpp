@@ -1638,7 +1638,11 @@ void TWinControl::UpdateShowing() {
 void TWinControl::CMVisibleChanged(TMessage& Message) {
     TControl::CMVisibleChanged(Message);
     if (!FVisible && Focused()) {
-        if (TCustomForm* Form = GetParentForm(this)) Form->DefocusControl(this, false);
+        // A hosted control gives the focus straight back to its host, which never loses it.
+        if (TWinControl* Host = KeyHost(); Host && Host->CanFocus())
+            Host->SetFocus();
+        else if (TCustomForm* Form = GetParentForm(this))
+            Form->DefocusControl(this, false);
     }
     if (FHandle || (FParent && FParent->FHandle) || (!FParent && FVisible && MORVANE_IS_TOP_LEVEL_WINDOW()))
         UpdateShowing();
@@ -2162,7 +2166,10 @@ void TWinControl::ChangeScale(int M, int D) {
 }
 
 void TWinControl::SetParent(TWinControl* AParent) {
+    // A control taken off the host it was placed on (a grid's cell) leaves that host.
+    TWinControl* const Old = FParent;
     TControl::SetParent(AParent);
+    if (FKeyHost && FKeyHost == Old && FParent != Old) FKeyHost = nullptr;
 }
 
 void TWinControl::Loaded() {
@@ -2268,6 +2275,19 @@ void TWinControl::WMKillFocus(TWMKillFocus& Message) {
     DefaultHandler(Message);
 }
 
+LRESULT EditDialogCode(bool WantReturns, bool WantTabs) {
+    return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL | (WantReturns ? DLGC_WANTALLKEYS : 0) |
+           (WantTabs ? DLGC_WANTTAB : 0);
+}
+
+bool TWinControl::HostsFocusOf(HWND Wnd) const {
+    if (!Wnd) return false;
+    if (Wnd == FHandle) return true;
+    for (const TWinControl* C = FindControl(Wnd); C; C = C->Parent())
+        if (C->KeyHost() == this) return true;
+    return false;
+}
+
 void TWinControl::CMEnter(TMessage&) {
     DoEnter();
 }
@@ -2291,14 +2311,27 @@ void TWinControl::CMFocusChanged(TCMFocusChanged& Message) {
 
 // -- Keys --
 
+namespace {
+// The control that the key message being sent by SendKeyTo is for, until its key handling takes it.
+TWinControl* KeyHandedTo = nullptr;
+
+bool TakeKeyHandedOn(TWinControl* Control) {
+    if (KeyHandedTo != Control) return false;
+    KeyHandedTo = nullptr;
+    return true;
+}
+} // namespace
+
 // A hosted control's keys go to its host after the form's preview and before the control's
 // own handling: one road for a grid's cell editor and cell controls and a tree's label edit.
 bool TWinControl::DoKeyDown(TWMKey& Message) {
+    // A key handed on by a host or a form has been through the preview and the host already.
+    const bool HandedOn = TakeKeyHandedOn(this);
     TCustomForm* Form = GetParentForm(this);
-    if (Form && Form != this && Form->KeyPreview() && Form->DoKeyDown(Message)) return true;
+    if (!HandedOn && Form && Form != this && Form->KeyPreview() && Form->DoKeyDown(Message)) return true;
     Word Key = Message.CharCode();
     const TShiftState Shift = KeyDataToShiftState(Message.KeyData());
-    if (KeyHost() && HostSeesKey(Key, Shift)) {
+    if (!HandedOn && KeyHost() && HostSeesKey(Key, Shift)) {
         const bool Taken = HandKeyDownToHost(Key, Shift);
         Message.SetCharCode(Key);
         if (Taken) return true;
@@ -2312,10 +2345,11 @@ bool TWinControl::DoKeyDown(TWMKey& Message) {
 }
 
 bool TWinControl::DoKeyPress(TWMKey& Message) {
+    const bool HandedOn = TakeKeyHandedOn(this);
     TCustomForm* Form = GetParentForm(this);
-    if (Form && Form != this && Form->KeyPreview() && Form->DoKeyPress(Message)) return true;
+    if (!HandedOn && Form && Form != this && Form->KeyPreview() && Form->DoKeyPress(Message)) return true;
     Char Ch = static_cast<Char>(Message.CharCode());
-    if (KeyHost() && HostSeesChar(Ch)) {
+    if (!HandedOn && KeyHost() && HostSeesChar(Ch)) {
         const bool Taken = HandKeyPressToHost(Ch);
         Message.SetCharCode(Ch);
         if (Taken) return true;
@@ -2329,11 +2363,12 @@ bool TWinControl::DoKeyPress(TWMKey& Message) {
 }
 
 bool TWinControl::DoKeyUp(TWMKey& Message) {
+    const bool HandedOn = TakeKeyHandedOn(this);
     TCustomForm* Form = GetParentForm(this);
-    if (Form && Form != this && Form->KeyPreview() && Form->DoKeyUp(Message)) return true;
+    if (!HandedOn && Form && Form != this && Form->KeyPreview() && Form->DoKeyUp(Message)) return true;
     Word Key = Message.CharCode();
     const TShiftState Shift = KeyDataToShiftState(Message.KeyData());
-    if (KeyHost() && HostSeesKey(Key, Shift)) {
+    if (!HandedOn && KeyHost() && HostSeesKey(Key, Shift)) {
         const bool Taken = HandKeyUpToHost(Key, Shift);
         Message.SetCharCode(Key);
         if (Taken) return true;
@@ -2359,6 +2394,13 @@ bool TWinControl::HandKeyPressToHost(Char& Key) {
 bool TWinControl::HandKeyUpToHost(Word& Key, TShiftState Shift) {
     if (TWinControl* Host = KeyHost(); Host && Key != 0) Host->HostedKeyUp(this, Key, Shift);
     return Key == 0;
+}
+
+LRESULT TWinControl::SendKeyTo(TWinControl* Control, UINT Msg, WPARAM Key, LPARAM KeyData) {
+    if (!Control) return 0;
+    TWinControl* const Outer = std::exchange(KeyHandedTo, Control);
+    TScopeExit Done([Outer] { KeyHandedTo = Outer; });
+    return Control->Perform(Msg, Key, KeyData);
 }
 
 void TWinControl::HostedKeyDown(TWinControl* /*Control*/, Word& Key, TShiftState Shift) {
@@ -2442,7 +2484,10 @@ void TWinControl::CNKeyDown(TWMKeyDown& Message) {
     default:
         break;
     }
-    if (Mask != 0 && Perform(CM_WANTSPECIALKEY, Message.CharCode(), Message.LParam) == 0 &&
+    // A key the host moves on with, which the control hands it, is the host's, not the form's.
+    const bool ToHost = HostMovesWithKey(Message.CharCode()) &&
+                        HostSeesKey(Message.CharCode(), KeyDataToShiftState(Message.KeyData()));
+    if (Mask != 0 && !ToHost && Perform(CM_WANTSPECIALKEY, Message.CharCode(), Message.LParam) == 0 &&
         (Perform(WM_GETDLGCODE) & Mask) == 0) {
         if (TCustomForm* Form = GetParentForm(this);
             Form && Form->Perform(CM_DIALOGKEY, Message.CharCode(), Message.LParam) != 0)

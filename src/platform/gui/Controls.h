@@ -914,11 +914,23 @@ public:
     // and the controls in its cells, a tree for its label edit. The host outlives what it hosts.
     virtual TWinControl* KeyHost() const { return FKeyHost; }
     void SetKeyHost(TWinControl* Host) { FKeyHost = Host; }
+    // Whether the window is this control's own or that of a control it hosts (or of one inside
+    // such a control): the focus moving there stays with this control and runs none of its
+    // exits. Hiding a focused hosted control gives the focus to its host first.
+    bool HostsFocusOf(HWND Wnd) const;
     // A key of a control this one hosts, before that control's own handling; Key 0 takes it.
     // By default the key events of this control; a host may run more of its key handling.
     virtual void HostedKeyDown(TWinControl* Control, Word& Key, TShiftState Shift);
     virtual void HostedKeyPress(TWinControl* Control, Char& Key);
     virtual void HostedKeyUp(TWinControl* Control, Word& Key, TShiftState Shift);
+    // Whether this host moves on with a key typed in a control it hosts (a grid with Enter, and
+    // with Tab when it takes Tabs, in the control of a cell): such a key goes to that control's
+    // key handling past the form's dialog keys, and from there to the host by the control's table.
+    virtual bool MovesWithHostedKey(const TWinControl* /*Control*/, Word /*Key*/) const { return false; }
+    // Sends a key message (WM_KEYDOWN, WM_CHAR, WM_KEYUP) to a control this one hosts or drives
+    // (a grid's character to its editor, a dialog's arrow to its list): the road knows it as
+    // handed on, so neither the form's preview nor the control's host sees it a second time.
+    LRESULT SendKeyTo(TWinControl* Control, UINT Msg, WPARAM Key, LPARAM KeyData = 1);
 
     // Thickness of the window's frame outside the client area (BorderWidth, a single-line
     // border or a sunken edge from CreateParams, a form's menu bar): Left, Top, Right, Bottom.
@@ -967,11 +979,14 @@ protected:
     bool DoKeyPress(TWMKey& Message);
     bool DoKeyUp(TWMKey& Message);
     // Whether the key host sees this key-down (and its key-up) before the control; a control
-    // with its own table of keys for its host answers false and hands them over itself.
-    virtual bool HostSeesKey(Word /*Key*/, TShiftState /*Shift*/) { return true; }
-    // Whether the key host sees this typed character before the control; a control whose table
-    // gives its host key-downs only answers false.
-    virtual bool HostSeesChar(Char /*Key*/) { return true; }
+    // without an answer of its own keeps its keys, and one with a table of keys for its host
+    // hands them over itself (HandKeyDownToHost).
+    virtual bool HostSeesKey(Word /*Key*/, TShiftState /*Shift*/) { return false; }
+    // Whether the key host sees this typed character before the control; a control without a
+    // table of its own keeps its characters.
+    virtual bool HostSeesChar(Char /*Key*/) { return false; }
+    // Whether the key host moves on with this key typed here (MovesWithHostedKey).
+    bool HostMovesWithKey(Word Key) const { return KeyHost() && KeyHost()->MovesWithHostedKey(this, Key); }
     // The hand-over itself: the key host's handling of the key; true when it took (cleared) it.
     bool HandKeyDownToHost(Word& Key, TShiftState Shift);
     bool HandKeyPressToHost(Char& Key);
@@ -1085,6 +1100,12 @@ private:
 
     static void Published(TPublisher<TWinControl>& P);
 };
+
+// The dialog code (WM_GETDLGCODE) of a control that edits text: it takes characters and arrows
+// and has a selection; Enter (and Escape with it) when it wants returns, Tab when it wants tabs.
+// Every edit-like control answers through it, so a form's default and cancel buttons and its Tab
+// walk meet them all alike.
+LRESULT EditDialogCode(bool WantReturns, bool WantTabs);
 
 // ---- TGraphicControl, TCustomControl, TControlCanvas ------------------------------------------
 

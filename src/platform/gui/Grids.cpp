@@ -138,8 +138,7 @@ void TInplaceEdit::Change() {
 }
 
 void TInplaceEdit::WMGetDlgCode(TWMGetDlgCode& Message) {
-    Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL |
-                     (FGrid && FGrid->Options().Contains(goTabs) ? DLGC_WANTTAB : 0);
+    Message.Result = EditDialogCode(false, FGrid && FGrid->Options().Contains(goTabs));
 }
 
 // ---- TCustomGrid: geometry -------------------------------------------------------------------------
@@ -623,9 +622,7 @@ void TCustomGrid::ShowEditor() {
 void TCustomGrid::HideEditor() {
     FEditorMode = false;
     if (!FInplaceEdit || !FInplaceEdit->Shown()) return;
-    const bool HadFocus = FInplaceEdit->Focused();
     FInplaceEdit->Hide();
-    if (HadFocus && CanFocus()) SetFocus();
     InvalidateCell(FCurrent.X, FCurrent.Y);
 }
 
@@ -840,6 +837,11 @@ void TCustomGrid::CreateWnd() {
 }
 
 void TCustomGrid::Dispatch(TMessage& Message) {
+    // A windowed control placed on the grid (the control of a cell) is one the grid hosts.
+    if (Message.Msg == CM_CONTROLLISTCHANGE && Message.LParam != 0)
+        if (auto* C = dynamic_cast<TWinControl*>(reinterpret_cast<TControl*>(Message.WParam));
+            C && (!C->KeyHost() || C->KeyHost() == C->Parent()))
+            C->SetKeyHost(this);
     if (Message.Msg == WM_VSCROLL || Message.Msg == WM_HSCROLL) {
         ScrollMessage(Message.Msg == WM_VSCROLL, LOWORD(Message.WParam));
         Message.Result = 0;
@@ -949,26 +951,38 @@ void TCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
     Key = 0;
 }
 
-void TCustomGrid::HostedKeyDown(TWinControl* /*Control*/, Word& Key, TShiftState Shift) {
+bool TCustomGrid::MovesWithHostedKey(const TWinControl* Control, Word Key) const {
+    if (!Control || Control == FInplaceEdit || Control->ComponentState().Contains(csDesigning)) return false;
+    return Key == VK_RETURN || (Key == VK_TAB && FOptions.Contains(goTabs));
+}
+
+void TCustomGrid::HostedKeyDown(TWinControl* Control, Word& Key, TShiftState Shift) {
+    // A key that the control of a cell hands over takes the focus to the grid with it: the grid
+    // acts on its current cell, which that control then leaves. Its own editor keeps the focus.
+    if (Control != FInplaceEdit) {
+        if (!Focused() && CanFocus()) SetFocus();
+        if (!Focused()) {
+            Key = 0;
+            return;
+        }
+    }
     KeyDown(Key, Shift);
+    Key = 0;
 }
 
 void TCustomGrid::HostedKeyPress(TWinControl* /*Control*/, Char& Key) {
-    // The character this grid's own key press hands its editor has been seen here already.
-    if (FHostedKeyPress) return;
-    TFlagScope Hosted(FHostedKeyPress);
     KeyPress(Key);
 }
 
 void TCustomGrid::KeyPress(Char& Key) {
     TCustomControl::KeyPress(Key);
-    if (FHostedKeyPress || Key < u' ' || !FOptions.Contains(goEditing) || !CanEditAcceptKey(Key)) return;
-    // Typing over a cell starts its editor with the typed character.
+    // Typing over a cell starts its editor with the typed character; a character typed into a
+    // control the grid hosts stays with that control.
+    if (!Focused() || Key < u' ' || !FOptions.Contains(goEditing) || !CanEditAcceptKey(Key)) return;
     ShowEditor();
     if (FInplaceEdit && FInplaceEdit->Shown()) {
         FInplaceEdit->SelectAll();
-        TFlagScope Handing(FHostedKeyPress);
-        FInplaceEdit->Perform(WM_CHAR, Key, 1);
+        SendKeyTo(FInplaceEdit, WM_CHAR, Key);
         Key = 0;
     }
 }

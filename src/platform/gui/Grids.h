@@ -83,8 +83,8 @@ protected:
     bool KeyMayEdit(Char Key);
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
-    // Its table of keys for the grid is in KeyDown.
-    bool HostSeesKey(Word /*Key*/, TShiftState /*Shift*/) override { return false; }
+    // Its table of keys for the grid is in KeyDown; the grid sees every character first.
+    bool HostSeesChar(Char /*Key*/) override { return true; }
     void Change() override;
     void WMGetDlgCode(TWMGetDlgCode& Message) override;
     // Pasting, cutting and clearing ask the grid first, as keys do.
@@ -169,6 +169,9 @@ public:
     // typed there starts no editor of the grid's.
     void HostedKeyDown(TWinControl* Control, Word& Key, TShiftState Shift) override;
     void HostedKeyPress(TWinControl* Control, Char& Key) override;
+    // The control of a cell moves the grid on with Enter, and with Tab when the grid takes Tabs;
+    // the grid's own editor hands over its keys by its own table.
+    bool MovesWithHostedKey(const TWinControl* Control, Word Key) const override;
 
 protected:
     void ChangeScale(int M, int D) override;
@@ -256,7 +259,6 @@ private:
     int FMoveIndex = -1;
     TGridScrollDirections FScrollDirections;
     bool FEditorMode = false;
-    bool FHostedKeyPress = false; // the key press is one typed into a hosted control
     TInplaceEdit* FInplaceEdit = nullptr;
     TGridCoord FEditCell{-1, -1};
 };

@@ -1560,7 +1560,7 @@ void TCustomRichEdit::FreeFormatRange() const {
 
 void TCustomRichEdit::WMGetDlgCode(TWMGetDlgCode& Message) {
     // An edit control: it has a caret and a selection that EM_GETSEL tells.
-    Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL | (FWantTabs ? DLGC_WANTTAB : 0);
+    Message.Result = EditDialogCode(FWantReturns, FWantTabs);
 }
 
 void TCustomRichEdit::WMSize(TWMSize& Message) {

@@ -72,6 +72,9 @@ protected:
         }
         TCustomEdit::KeyPress(Key);
     }
+    // The tree sees every key and character first.
+    bool HostSeesKey(Word /*Key*/, TShiftState /*Shift*/) override { return true; }
+    bool HostSeesChar(Char /*Key*/) override { return true; }
     void WMGetDlgCode(TWMGetDlgCode& Message) override {
         TCustomEdit::WMGetDlgCode(Message);
         Message.Result |= DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -1063,7 +1066,9 @@ void TCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         return;
     }
     if ((Flags & TVHT_ONITEM) || (FTreeStyle & TVS_FULLROWSELECT)) {
-        FPressEdits = I == FSelected && (Flags & TVHT_ONITEMLABEL) && (FTreeStyle & TVS_EDITLABELS);
+        // A double click's second press is no click on the selected label: it edits nothing.
+        FPressEdits = I == FSelected && !Shift.Contains(ssDouble) && (Flags & TVHT_ONITEMLABEL) &&
+                      (FTreeStyle & TVS_EDITLABELS);
         FPressItem = I;
         SelectByUser(I);
     }

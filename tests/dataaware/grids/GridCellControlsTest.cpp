@@ -11,7 +11,9 @@
 #include "dataaware/grids/GridTestSupport.h"
 #include "dataaware/grids/daDBLookupCombo.h"
 #include "dataaware/richtext/daRichEdit.h"
+#include "platform/data/MemDataSet.h"
 #include "platform/data/SQLiteDataSet.h"
+#include "platform/gui/SynthInput.h"
 #include "support/GraphicsTestSupport.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
@@ -346,83 +348,111 @@ TEST_P(GridCellControls, OnKeyDownSeesTheKeysTypedOnAControlCellFirst) {
     EXPECT_TRUE(WaitUntil([&] { return Edit->Focused(); }));
 }
 
-namespace {
-
-// What the form's key preview, the grid's key-down event and the control's own see of the keys
-// typed into the control of the current cell, as real key presses; the form clears FormTakes.
-struct TCellKeyLog {
+// The keys a control in a cell hands its grid (Enter; Tab when the grid takes Tabs; Escape on an
+// unmodified picker or edit) go to the grid once, after the form's preview and instead of the
+// control's own handling: the grid takes the focus and then the key. A key the form's preview
+// clears goes no further; a key the control keeps is its own (the picker and the edit tell the
+// grid's OnKeyDown of it first). One table over the picker, the bound edit and the bound rich
+// edit, with real key events.
+TEST(GridCellHandOver, TheKeysOfEachCellControlsTableReachTheGridOnceAfterTheFormsPreview) {
+    TEditLocale Locale;
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 520, 260);
+    auto* DS = new TMemDataSet(&Form);
+    DS->FieldDefs().Add(u"ID", ftInteger);
+    DS->FieldDefs().Add(u"NAME", ftString, 20);
+    DS->FieldDefs().Add(u"BORN", ftDate);
+    DS->FieldDefs().Add(u"DOC", ftBlob);
+    DS->Open();
+    for (int I = 1; I <= 2; ++I) {
+        const std::string Doc =
+            "{\\rtf1\\ansi{\\fonttbl{\\f0 Sans;}}\\f0 Note " + std::to_string(I) + "\\par}";
+        DS->Append();
+        DS->FieldByName(u"ID")->SetAsInteger(I);
+        DS->FieldByName(u"NAME")->SetAsString(u"row" + IntToStr(I));
+        DS->FieldByName(u"BORN")->SetAsDateTime(EncodeDate(2024, 3, I));
+        static_cast<TBlobField*>(DS->FieldByName(u"DOC"))->SetAsBytes(TBytes(Doc.begin(), Doc.end()));
+        DS->Post();
+    }
+    DS->First();
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Edit = new TdaDBEdit(&Form);
+    Edit->SetName(u"NameEdit");
+    auto* Rich = new TdaDBRichEdit(&Form);
+    Rich->SetName(u"DocEdit");
+    Rich->SetWantReturns(false);
+    auto* Grid = new TdaDBGrid(&Form);
+    Grid->SetParent(&Form);
+    Grid->SetBounds(0, 0, 500, 200);
+    Grid->SetOptions(Grid->Options() + TdaDBGridOptions{dgTabs});
+    Grid->ControlType()->Add(u"NAME;CustomEdit;NameEdit");
+    Grid->ControlType()->Add(u"DOC;RichEdit;DocEdit");
+    Grid->SetDataSource(Source);
+    Form.Show();
     std::vector<std::string> Seen;
     Word FormTakes = 0;
-
-    TCellKeyLog(TControlForm& F, TWinControl* Control) {
-        F.Form.SetKeyPreview(true);
-        F.Form.OnKeyDown = [this](TObject*, Word& Key, TShiftState) {
-            Seen.push_back("form " + std::to_string(Key));
-            if (Key == FormTakes) Key = 0;
-        };
-        F.Grid->OnKeyDown = [this](TObject*, Word& Key, TShiftState) {
-            Seen.push_back("grid " + std::to_string(Key));
-        };
-        Control->OnKeyDown = [this](TObject*, Word& Key, TShiftState) {
+    Form.SetKeyPreview(true);
+    Form.OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+        Seen.push_back("form " + std::to_string(Key));
+        if (Key == FormTakes) Key = 0;
+    };
+    Grid->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+        Seen.push_back("grid " + std::to_string(Key));
+    };
+    // The control over the current cell of the field, focused.
+    auto Over = [&](const String& Field) -> TWinControl* {
+        Grid->SetFocus();
+        Grid->SetActiveField(Field);
+        Grid->Invalidate();
+        ProcessMessages();
+        TWinControl* C = Field == u"BORN"   ? static_cast<TWinControl*>(Grid->DateTimePicker())
+                         : Field == u"NAME" ? static_cast<TWinControl*>(Edit)
+                                            : static_cast<TWinControl*>(Rich);
+        if (!C || !WaitUntil([&] { return C->Visible() && C->Parent() == Grid; })) return nullptr;
+        C->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
             Seen.push_back("own " + std::to_string(Key));
         };
-    }
-    std::vector<std::string> Type(TWinControl* Control, Word Key) {
-        Control->SetFocus();
-        EXPECT_TRUE(WaitUntil([&] { return Control->Focused(); }));
+        C->SetFocus();
+        return WaitUntil([&] { return C->Focused(); }) ? C : nullptr;
+    };
+    using TSeen = std::vector<std::string>;
+    struct TCase {
+        const char16_t* Field;
+        Word Key, FormTakes;
+        TSeen Expected;
+        bool GridFocused;
+    };
+    const TCase Cases[] = {
+        {u"BORN", VK_RETURN, 0, {"form 13", "grid 13"}, true},
+        {u"NAME", VK_RETURN, 0, {"form 13", "grid 13"}, true},
+        {u"DOC", VK_RETURN, 0, {"form 13", "grid 13"}, true},
+        {u"BORN", VK_TAB, 0, {"form 9", "grid 9"}, true},
+        {u"NAME", VK_TAB, 0, {"form 9", "grid 9"}, true},
+        {u"DOC", VK_TAB, 0, {"form 9", "grid 9"}, true},
+        {u"BORN", VK_RETURN, VK_RETURN, {"form 13"}, false},
+        {u"NAME", VK_RETURN, VK_RETURN, {"form 13"}, false},
+        {u"DOC", VK_RETURN, VK_RETURN, {"form 13"}, false},
+        {u"BORN", VK_ESCAPE, 0, {"form 27", "grid 27"}, true},
+        {u"NAME", VK_ESCAPE, 0, {"form 27", "grid 27"}, true},
+        {u"BORN", '5', 0, {"form 53", "grid 53", "own 53"}, false},
+        {u"NAME", 'A', 0, {"form 65", "grid 65", "own 65"}, false},
+        {u"DOC", 'A', 0, {"form 65", "own 65"}, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << U8(C.Field) << " key " << C.Key << (C.FormTakes ? " taken" : ""));
+        DS->First();
+        TWinControl* Control = Over(C.Field);
+        ASSERT_NE(Control, nullptr);
+        FormTakes = C.FormTakes;
         Seen.clear();
-        SynthKey(Control, Key);
+        SynthKey(Control, C.Key);
         ProcessMessages();
-        return Seen;
+        EXPECT_EQ(Seen, C.Expected);
+        EXPECT_EQ(Grid->Focused(), C.GridFocused);
+        EXPECT_EQ(Control->Focused(), !C.GridFocused);
+        Control->OnKeyDown = nullptr;
     }
-};
-
-using TSeen = std::vector<std::string>;
-
-} // namespace
-
-// The keys of the picker's table (Escape unmodified; Enter, which moves through the grid) go to
-// the grid once, after the form's preview and instead of the picker's own handling: the grid
-// takes the focus and then the key. A key the picker keeps is only told to the grid's OnKeyDown
-// before its own; a key the form's preview clears goes no further.
-TEST_P(GridCellControls, ThePickerHandsTheKeysOfItsTableToTheGridOnceAfterTheFormsPreview) {
-    TControlForm F(GetParam());
-    F.DS->FieldByName(u"BORN")->SetVisible(true);
-    F.Show(u"BORN");
-    TdaDBCustomDateTimePicker* P = F.Grid->DateTimePicker();
-    ASSERT_NE(P, nullptr);
-    TCellKeyLog Log(F, P);
-    EXPECT_EQ(Log.Type(P, VK_ESCAPE), (TSeen{"form 27", "grid 27"}));
-    EXPECT_TRUE(F.Grid->Focused());
-    EXPECT_EQ(Log.Type(P, VK_RETURN), (TSeen{"form 13", "grid 13"}));
-    EXPECT_TRUE(F.Grid->Focused());
-    Log.FormTakes = VK_RETURN;
-    EXPECT_EQ(Log.Type(P, VK_RETURN), TSeen{"form 13"});
-    EXPECT_TRUE(P->Focused());
-    EXPECT_EQ(Log.Type(P, '5'), (TSeen{"form 53", "grid 53", "own 53"}));
-    EXPECT_TRUE(P->Focused());
-}
-
-// The same for an edit in a cell: Escape unmodified and Enter go to the grid once, after the
-// form's preview and instead of the edit's own handling; a letter the edit keeps is only told to
-// the grid's OnKeyDown before its own.
-TEST_P(GridCellControls, AnEditInACellHandsTheKeysOfItsTableToTheGridOnceAfterTheFormsPreview) {
-    TControlForm F(GetParam());
-    auto* Edit = new TdaDBEdit(&F.Form);
-    Edit->SetName(u"NameEdit");
-    F.Grid->ControlType()->Add(u"NAME;CustomEdit;NameEdit");
-    F.Show(u"NAME");
-    ASSERT_EQ(F.Grid->CurrentCustomEdit(), Edit);
-    TCellKeyLog Log(F, Edit);
-    EXPECT_EQ(Log.Type(Edit, VK_ESCAPE), (TSeen{"form 27", "grid 27"}));
-    EXPECT_TRUE(F.Grid->Focused());
-    EXPECT_EQ(Log.Type(Edit, VK_RETURN), (TSeen{"form 13", "grid 13"}));
-    EXPECT_TRUE(F.Grid->Focused());
-    Log.FormTakes = VK_RETURN;
-    EXPECT_EQ(Log.Type(Edit, VK_RETURN), TSeen{"form 13"});
-    EXPECT_TRUE(Edit->Focused());
-    EXPECT_EQ(Log.Type(Edit, 'A'), (TSeen{"form 65", "grid 65", "own 65"}));
-    EXPECT_TRUE(Edit->Focused());
 }
 
 TEST_P(GridCellControls, WithoutThePickerADateColumnKeepsTheInplaceEditor) {

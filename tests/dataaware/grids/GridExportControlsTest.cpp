@@ -107,3 +107,16 @@ TEST_P(GridExportControls, TurnedOffControlsReadAsNoneAndExportTheirValue) {
     EXPECT_EQ(Html.find("<Select"), std::string::npos) << Html;
     EXPECT_NE(Html.find(">name1</TD>"), std::string::npos) << Html;
 }
+
+// A rich-text entry keeps its type with the form's controls turned off: the grid draws such a cell
+// itself, and without the type its raw markup would show.
+TEST_P(GridExportControls, TurnedOffControlsKeepARichTextEntrysType) {
+    TFlagsForm F(GetParam(), 2);
+    F.Grid->ControlType()->Add(u"NAME;RichEdit;");
+    F.Grid->SetEditControlOptions(F.Grid->EditControlOptions() +
+                                  TdaEditControlOptions{ecoDisableCustomControls});
+    F.Bind();
+    String Type, Params;
+    F.Grid->GetControlInfo(u"NAME", Type, Params);
+    EXPECT_EQ(Type, u"RichEdit");
+}

@@ -459,3 +459,23 @@ TEST_P(GridSizing, ProportionalWidthsFillTheRoomLeftOfAVerticalBar) {
     EXPECT_LE(Sum, F.Grid->ClientWidth());
     EXPECT_GE(Sum, F.Grid->ClientWidth() - 12) << "the bar's room is taken once, not twice";
 }
+
+// A Selected list applied anew to a proportional grid sizes its columns by the new list's widths,
+// in the new list's order, whatever widths were in force before.
+TEST_P(GridSizing, ApplyingANewSelectedListTakesItsWidthsUnderProportionalSizing) {
+    TFlagsForm F(GetParam());
+    UseSelected(F.Grid, {u"ID\t5\tId", u"NAME\t10\tName"});
+    F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgProportionalColResize});
+    F.Bind();
+    const int First = F.Grid->IndicatorOffset();
+    ASSERT_LT(F.Grid->ColWidths(F.ColOf(u"ID")), F.Grid->ColWidths(F.ColOf(u"NAME")));
+    // New widths: ID now the wider one.
+    F.Grid->Selected()->SetText(u"ID\t20\tId\nNAME\t5\tName\n");
+    F.Grid->ApplySelected();
+    EXPECT_GT(F.Grid->ColWidths(F.ColOf(u"ID")), 2 * F.Grid->ColWidths(F.ColOf(u"NAME")));
+    // A reordered list: each column keeps its own width in its new place.
+    F.Grid->Selected()->SetText(u"NAME\t5\tName\nID\t20\tId\n");
+    F.Grid->ApplySelected();
+    EXPECT_EQ(F.ColOf(u"NAME"), First);
+    EXPECT_GT(F.Grid->ColWidths(F.ColOf(u"ID")), 2 * F.Grid->ColWidths(F.ColOf(u"NAME")));
+}

@@ -11,6 +11,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/StdCtrls.h"
+#include "platform/gui/SynthInput.h"
 #include "platform/gui/Themes.h"
 #include "support/ToolkitProbes.h"
 #include "support/PictureCompare.h"
@@ -622,6 +623,32 @@ TEST(TreeView, AClickOnTheShownTextOfASelectedNodeWithoutAnImageEditsItsLabel) {
         }
         N->EndEdit(true);
         F.Tree->SetImages(nullptr);
+    }
+}
+
+// A double click on the label of a node that was not selected selects it and starts no label
+// edit, whether the double click expands or not.
+TEST(TreeView, ADoubleClickOnALabelStartsNoLabelEdit) {
+    for (const bool Expands : {false, true}) {
+        SCOPED_TRACE(Expands ? "expanding" : "not expanding");
+        TTreeForm F;
+        FillSample(F.Tree);
+        TdaTreeViewOptions O = F.Tree->Options() + TdaTreeViewOptions{datvoEditText};
+        if (Expands)
+            O.Include(datvoExpandOnDblClk);
+        else
+            O.Exclude(datvoExpandOnDblClk);
+        F.Tree->SetOptions(O);
+        F.Form->Show();
+        TdaTreeNode* Second = F.Tree->Items()->GetFirstNode()->GetFirstChild();
+        ASSERT_NE(Second, nullptr);
+        F.Tree->SetSelected(F.Tree->Items()->GetFirstNode());
+        F.Tree->SetFocus();
+        ProcessMessages();
+        SynthDoubleClick(F.Tree, F.LabelPoint(Second));
+        ProcessMessagesFor(GetDoubleClickTime() + 100);
+        EXPECT_EQ(F.Tree->Selected(), Second);
+        EXPECT_FALSE(F.Tree->IsEditing());
     }
 }
 

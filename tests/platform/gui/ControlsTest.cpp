@@ -1046,11 +1046,25 @@ TEST_F(TFormFixture, KeyPreviewAndClearedKeys) {
     EXPECT_EQ(Seen, (std::vector<std::string>{"form", "form", "edit", "char b"}));
 }
 
+namespace {
+
+// A control whose host sees every key and character it gets, as a tree's label edit does.
+class THostedEdit : public TTestEdit {
+public:
+    using TTestEdit::TTestEdit;
+
+protected:
+    bool HostSeesKey(Word /*Key*/, TShiftState /*Shift*/) override { return true; }
+    bool HostSeesChar(Char /*Key*/) override { return true; }
+};
+
+} // namespace
+
 // A hosted control's keys go to its key host after the form's preview and before the control's
 // own handling; a key the host clears goes no further.
 TEST_F(TFormFixture, AKeyHostSeesTheHostedControlsKeysFirst) {
     auto* Host = new TTestPanel(Form, Form);
-    auto* Edit = new TTestEdit(Form, Host);
+    auto* Edit = new THostedEdit(Form, Host);
     Edit->SetKeyHost(Host);
     Form->SetKeyPreview(true);
     Form->Show();
@@ -1085,6 +1099,54 @@ TEST_F(TFormFixture, AKeyHostSeesTheHostedControlsKeysFirst) {
                                               "host char x", "edit char x", "host up 88", "form down 89",
                                               "host down 89", "edit down 89", "form char y", "host char y",
                                               "host up 89"}));
+}
+
+// The focus moving between a host and what it hosts stays with the host: hiding the focused
+// hosted control gives the focus to the host first, so the host never exits; a control taken off
+// its host leaves it.
+TEST_F(TFormFixture, HidingAFocusedHostedControlGivesTheFocusToItsHostFirst) {
+    auto* Host = new TTestEdit(Form, Form);
+    Host->SetBounds(10, 10, 200, 100);
+    auto* Hosted = new TTestEdit(Form, Host);
+    Hosted->SetKeyHost(Host);
+    auto* Other = new TTestEdit(Form, Form);
+    Other->SetBounds(10, 150, 80, 20);
+    int HostExits = 0, HostEnters = 0;
+    Host->OnExit = [&](TObject*) { ++HostExits; };
+    Host->OnEnter = [&](TObject*) { ++HostEnters; };
+    Form->Show();
+    Hosted->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return Hosted->Focused(); }));
+    EXPECT_TRUE(Host->HostsFocusOf(Hosted->WindowHandle()));
+    EXPECT_TRUE(Host->HostsFocusOf(Host->WindowHandle()));
+    EXPECT_FALSE(Host->HostsFocusOf(Other->WindowHandle()));
+    HostEnters = 0;
+    Hosted->SetVisible(false);
+    EXPECT_TRUE(Host->Focused());
+    ProcessMessages();
+    EXPECT_TRUE(Host->Focused());
+    EXPECT_EQ(HostExits, 0);
+    EXPECT_EQ(HostEnters, 0);
+    Hosted->SetParent(Form);
+    EXPECT_EQ(Hosted->KeyHost(), nullptr);
+}
+
+// A key that a host sends to what it hosts (SendKeyTo) is known as handed on: neither the form's
+// preview nor the host sees it a second time.
+TEST_F(TFormFixture, AKeySentToAHostedControlPassesNoPreviewOrHostAgain) {
+    auto* Host = new TTestPanel(Form, Form);
+    auto* Edit = new THostedEdit(Form, Host);
+    Edit->SetKeyHost(Host);
+    Form->SetKeyPreview(true);
+    Form->Show();
+    std::vector<std::string> Seen;
+    Form->OnKeyPress = [&](TObject*, Char& Key) { Seen.push_back(std::string("form ") + char(Key)); };
+    Host->OnKeyPress = [&](TObject*, Char& Key) { Seen.push_back(std::string("host ") + char(Key)); };
+    Edit->OnKeyPress = [&](TObject*, Char& Key) { Seen.push_back(std::string("edit ") + char(Key)); };
+    Host->SendKeyTo(Edit, WM_CHAR, 'z');
+    EXPECT_EQ(Seen, std::vector<std::string>{"edit z"});
+    Edit->Perform(WM_CHAR, 'w', 1);
+    EXPECT_EQ(Seen, (std::vector<std::string>{"edit z", "form w", "host w", "edit w"}));
 }
 
 namespace {

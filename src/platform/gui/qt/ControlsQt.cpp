@@ -581,6 +581,18 @@ bool IsLayerWidget(QWidget* Widget) {
     return false;
 }
 
+void EchoToolkitFocus(HWND Wnd, QEvent* Event) {
+    if (!Wnd || FocusChangeRunning()) return;
+    if (Event->type() == QEvent::FocusIn) {
+        if (GetFocus() != Wnd) ::SetFocus(Wnd);
+        return;
+    }
+    auto* F = static_cast<QFocusEvent*>(Event);
+    if (GetFocus() == Wnd && F->reason() != Qt::PopupFocusReason &&
+        !IsLayerWidget(QApplication::focusWidget()))
+        ::SetFocus(0);
+}
+
 TQtWindow* WindowOf(const TWinControl* Control) {
     return Control && Control->WindowPrivate() ? Control->WindowPrivate()->Widget.data() : nullptr;
 }
@@ -1123,16 +1135,9 @@ bool TQtWindow::HandleEvent(QEvent* Event) {
         Event->accept();
         return true;
     case QEvent::FocusIn:
-        // While a focus change runs, the toolkit's focus only echoes it.
-        if (GetFocus() != Wnd && !FocusChangeRunning()) ::SetFocus(Wnd);
+    case QEvent::FocusOut:
+        EchoToolkitFocus(Wnd, Event);
         return true;
-    case QEvent::FocusOut: {
-        auto* F = static_cast<QFocusEvent*>(Event);
-        if (GetFocus() == Wnd && !FocusChangeRunning() && F->reason() != Qt::PopupFocusReason &&
-            !IsLayerWidget(QApplication::focusWidget()))
-            ::SetFocus(0);
-        return true;
-    }
     case QEvent::Leave:
         if (!GetCapture()) {
             TControl* M = GetMouseControl();

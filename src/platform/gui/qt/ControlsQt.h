@@ -249,6 +249,11 @@ private:
 // widgets of edits).
 bool IsLayerWidget(QWidget* Widget);
 
+// The toolkit's focus event at a window's widget (or at the native widget inside it), echoed into
+// the layer's focus: a focus-in gives the window the focus, a focus-out to no widget of the layer
+// takes it away. While a focus change runs, the toolkit's focus only echoes it.
+void EchoToolkitFocus(HWND Wnd, QEvent* Event);
+
 // The toolkit's accessibility asks the layer's windows (WM_GETOBJECT) what to tell the tools;
 // called as a window is made.
 void EnsureAccessibilityFactory();

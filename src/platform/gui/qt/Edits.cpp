@@ -91,19 +91,7 @@ bool RouteNativeEvent(TNativeLink* Link, QWidget*, QEvent* Event) {
 
 void NativeFocusChanged(TNativeLink* Link, QEvent* Event) {
     GuiBarrier([Wnd = Link->Control->WindowHandle()] { return FindControl(Wnd); },
-               [&] {
-                   const HWND Wnd = Link->Control->WindowHandle();
-                   // While a focus change runs, the toolkit's focus only echoes it.
-                   if (!Wnd || FocusChangeRunning()) return;
-                   if (Event->type() == QEvent::FocusIn) {
-                       if (GetFocus() != Wnd) ::SetFocus(Wnd);
-                       return;
-                   }
-                   auto* F = static_cast<QFocusEvent*>(Event);
-                   if (GetFocus() == Wnd && F->reason() != Qt::PopupFocusReason &&
-                       !IsLayerWidget(QApplication::focusWidget()))
-                       ::SetFocus(0);
-               });
+               [&] { EchoToolkitFocus(Link->Control->WindowHandle(), Event); });
 }
 
 namespace {
@@ -1689,7 +1677,7 @@ void TCustomEdit::CNCommand(TWMCommand& Message) {
 }
 
 void TCustomEdit::WMGetDlgCode(TWMGetDlgCode& Message) {
-    Message.Result = DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
+    Message.Result = EditDialogCode(false, false);
 }
 
 void TCustomEdit::WMSize(TWMSize& Message) {
@@ -1878,9 +1866,7 @@ void TCustomMemo::CreateWindowHandle(const TCreateParams& Params) {
 }
 
 void TCustomMemo::WMGetDlgCode(TWMGetDlgCode& Message) {
-    TCustomEdit::WMGetDlgCode(Message);
-    if (FWantReturns) Message.Result |= DLGC_WANTALLKEYS;
-    if (FWantTabs) Message.Result |= DLGC_WANTTAB;
+    Message.Result = EditDialogCode(FWantReturns, FWantTabs);
 }
 
 void TCustomMemo::KeyPress(Char& Key) {
