@@ -91,9 +91,11 @@ TCustomCodeEdit::~TCustomCodeEdit() {
 }
 
 void TCustomCodeEdit::CreateParams(TCreateParams& Params) {
-    TCustomControl::CreateParams(Params);
-    // The text lives in the lines, not in the window.
-    Params.Caption = String();
+    {
+        // The text lives in the lines, not in the window: it is not built for a title.
+        TFlagScope Untitled(FUntitledParams);
+        TCustomControl::CreateParams(Params);
+    }
     if (FBorderStyle == Controls::bsSingle) Params.Style |= WS_BORDER;
     Params.Style |= WS_CLIPCHILDREN;
     if (FScrollBars == StdCtrls::ssBoth || FScrollBars == StdCtrls::ssHorizontal) Params.Style |= WS_HSCROLL;

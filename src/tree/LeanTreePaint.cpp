@@ -174,7 +174,7 @@ void TBaseLeanTree::WMNCPaint(TMessage& Message) {
     if (!HandleAllocated()) return;
     const bool Shown = Header()->Options().Contains(hoVisible);
     TCreateParams Params;
-    CreateParams(Params);
+    StyleParams(Params);
     // Themed, the sunken client edge is the theme's box; the classic look keeps its edge.
     const bool ThemedEdge = FStates.Contains(tsUseThemes) && (Params.ExStyle & WS_EX_CLIENTEDGE);
     if (!Shown && BorderWidth() == 0 && BevelKind() == bkNone && !ThemedEdge) return;
@@ -207,7 +207,7 @@ void TBaseLeanTree::PaintThemedEdge(TCanvas* Canvas) {
 
 TSize TBaseLeanTree::BorderExtents() const {
     TCreateParams Params;
-    const_cast<TBaseLeanTree*>(this)->CreateParams(Params);
+    StyleParams(Params);
     TSize Size{0, 0};
     if (Params.Style & WS_BORDER) Size = {Size.cx - 1, Size.cy - 1};
     if (Params.ExStyle & WS_EX_CLIENTEDGE) Size = {Size.cx - 2, Size.cy - 2};

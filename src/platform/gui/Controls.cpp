@@ -1010,8 +1010,10 @@ void TControl::DefaultHandler(TMessage& Message) {
     switch (Message.Msg) {
     case WM_GETTEXT: {
         // LParam: a String* to fill; the answer is its length.
-        if (auto* Out = reinterpret_cast<String*>(Message.LParam)) *Out = GetText();
-        Message.Result = static_cast<LRESULT>(GetText().size());
+        // The text is made once: a control's may be a whole document.
+        String Text = GetText();
+        Message.Result = static_cast<LRESULT>(Text.size());
+        if (auto* Out = reinterpret_cast<String*>(Message.LParam)) *Out = std::move(Text);
         break;
     }
     case WM_GETTEXTLENGTH:
@@ -1533,7 +1535,7 @@ void TWinControl::HandleNeeded() {
 
 void TWinControl::CreateParams(TCreateParams& Params) {
     Params = {};
-    Params.Caption = GetText();
+    if (!FUntitledParams) Params.Caption = GetText();
     Params.Style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     if (FParent) Params.WndParent = FParent->WindowHandle();
     if (FVisible) Params.Style |= WS_VISIBLE;
@@ -1548,6 +1550,12 @@ void TWinControl::CreateParams(TCreateParams& Params) {
     Params.WinClassName = ClassName();
 }
 
+void TWinControl::StyleParams(TCreateParams& Params) const {
+    auto* Self = const_cast<TWinControl*>(this);
+    TFlagScope Untitled(Self->FUntitledParams);
+    Self->CreateParams(Params);
+}
+
 // A window with no parent of its own: a form, a hint window, or a pop-up (WS_POPUP with no
 // WndParent) such as a drop-down, which lives on the desktop.
 #define MORVANE_IS_TOP_LEVEL_WINDOW()                                                                        \
@@ -1555,7 +1563,7 @@ void TWinControl::CreateParams(TCreateParams& Params) {
         if (FParent) return false;                                                                           \
         if (dynamic_cast<TCustomForm*>(this) || dynamic_cast<THintWindow*>(this)) return true;               \
         TCreateParams Params;                                                                                \
-        CreateParams(Params);                                                                                \
+        StyleParams(Params);                                                                                 \
         return (Params.Style & WS_POPUP) != 0 && Params.WndParent == 0;                                      \
     }()
 
@@ -2125,7 +2133,7 @@ void ApplyCtl3D(TCreateParams& Params, bool Ctl3D) {
 
 TRect TWinControl::NonClientMargins() const {
     TCreateParams Params;
-    const_cast<TWinControl*>(this)->CreateParams(Params);
+    StyleParams(Params);
     ApplyCtl3D(Params, FCtl3D);
     int M = FBorderWidth;
     if (Params.ExStyle & WS_EX_CLIENTEDGE)
@@ -2672,7 +2680,7 @@ void TWinControl::WMNCPaint(TMessage&) {
     const TRect M = WindowMargins(FWindow.get());
     if (M.Left == 0 && M.Top == 0 && M.Right == 0 && M.Bottom == 0) return;
     TCreateParams Params;
-    CreateParams(Params);
+    StyleParams(Params);
     ApplyCtl3D(Params, FCtl3D);
     if (!PaintWindowFrame(this, Params)) return;
     TRect R = Bounds(0, 0, FWidth, FHeight);

@@ -945,6 +945,13 @@ protected:
     friend struct TControlsPrivate;
 
     virtual void CreateParams(TCreateParams& Params);
+    // CreateParams with the caption left empty and the text never asked for: what reads only the
+    // styles (the frame's paint, the margins) runs on every paint and size change, and a
+    // control's text may be a whole document.
+    void StyleParams(TCreateParams& Params) const;
+    // While set, CreateParams leaves the caption empty: set by StyleParams, and by a control whose
+    // text is no window title (an editor's whole text) around its call of the inherited one.
+    bool FUntitledParams = false;
     // Makes the window (through CreateParams) and then its visible children's windows; a hidden
     // child's comes when it shows or is asked for.
     virtual void CreateHandle();

@@ -1606,7 +1606,6 @@ void TCustomRichEdit::DeleteTyped(bool Forward, bool Word) {
         return;
     }
     int From = FCaret, To = FCaret;
-    const String All = GetText();
     if (Forward) {
         To = std::min(GetTextLen(), FCaret + 1);
     } else {

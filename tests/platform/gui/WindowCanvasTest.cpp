@@ -84,6 +84,39 @@ QImage FrameByPainter(int W, int H, const QRegion& Frame, TColor Back, bool Sunk
     return Picture;
 }
 
+// The shown frame of a sunken or flat edged panel of the given size is the painter's.
+void ExpectFrameOfAPainter(TWinControl* Panel, int W, int H, TColor Back, bool Ctl3D) {
+    const QImage Shown = Grab(Panel);
+    const QRegion Frame = QRegion(0, 0, W, H) - QRegion(Panel->WindowPrivate()->ClientArea());
+    ASSERT_FALSE(Frame.isEmpty());
+    const QImage Expected = FrameByPainter(W, H, Frame, Back, Ctl3D);
+    // The frame alone: the client area of the expected picture is left as the shown one's.
+    QImage FrameOnly = Shown;
+    for (const QRect& R : Frame)
+        for (int Y = R.top(); Y <= R.bottom(); ++Y)
+            for (int X = R.left(); X <= R.right(); ++X)
+                FrameOnly.setPixel(X, Y, Expected.pixel(X, Y));
+    EXPECT_TRUE(SamePicture(*AsBitmap(Shown), *AsBitmap(FrameOnly), "frame"));
+}
+
+// An edged panel that counts its frame's paints and the times its text is asked for.
+class TTextCountingPanel : public TEdgedPanel {
+public:
+    using TEdgedPanel::TEdgedPanel;
+    mutable int TextAsked = 0;
+    int FramePaints = 0;
+
+protected:
+    String GetText() const override {
+        ++TextAsked;
+        return TEdgedPanel::GetText();
+    }
+    void WMNCPaint(TMessage& Message) override {
+        ++FramePaints;
+        TEdgedPanel::WMNCPaint(Message);
+    }
+};
+
 } // namespace
 
 // The frame's pieces are written straight into the picture, the edges' lines in one pass down the
@@ -105,16 +138,31 @@ TEST(WindowFrame, EdgesAreThePixelsAPainterDraws) {
         Panel->SetColor(clTeal);
         Panel->SetBounds(10, 10, C.W, C.H);
         Form.Show();
-        const QImage Shown = Grab(Panel);
-        const QRegion Frame = QRegion(0, 0, C.W, C.H) - QRegion(Panel->WindowPrivate()->ClientArea());
-        ASSERT_FALSE(Frame.isEmpty());
-        const QImage Expected = FrameByPainter(C.W, C.H, Frame, clTeal, C.Ctl3D);
-        // The frame alone: the client area of the expected picture is left as the shown one's.
-        QImage FrameOnly = Shown;
-        for (const QRect& R : Frame)
-            for (int Y = R.top(); Y <= R.bottom(); ++Y)
-                for (int X = R.left(); X <= R.right(); ++X)
-                    FrameOnly.setPixel(X, Y, Expected.pixel(X, Y));
-        EXPECT_TRUE(SamePicture(*AsBitmap(Shown), *AsBitmap(FrameOnly), "frame"));
+        ExpectFrameOfAPainter(Panel, C.W, C.H, clTeal, C.Ctl3D);
+    }
+}
+
+// A frame's paint, and a change of size, read the window's styles and never its text: a control's
+// text may be a whole document (an editor's), and the frame is painted with every whole paint.
+TEST(WindowFrame, IsPaintedFromTheStylesWithoutTheText) {
+    for (const bool Ctl3D : {true, false}) {
+        SCOPED_TRACE(Ctl3D ? "sunken" : "flat");
+        TForm Form(nullptr);
+        Form.SetBounds(0, 0, 200, 200);
+        auto* Panel = new TTextCountingPanel(&Form, &Form);
+        Panel->SetCtl3D(Ctl3D);
+        Panel->SetBorderWidth(2);
+        Panel->SetColor(clTeal);
+        Panel->SetBounds(10, 10, 60, 40);
+        Form.Show();
+        Pump();
+        const int Asked = Panel->TextAsked, Painted = Panel->FramePaints;
+        Panel->Invalidate();
+        Pump();
+        Panel->SetBounds(10, 10, 70, 50);
+        Pump();
+        EXPECT_GT(Panel->FramePaints, Painted);
+        EXPECT_EQ(Panel->TextAsked, Asked);
+        ExpectFrameOfAPainter(Panel, 70, 50, clTeal, Ctl3D);
     }
 }

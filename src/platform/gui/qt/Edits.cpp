@@ -1528,7 +1528,7 @@ void TCustomEdit::Change() {
 }
 
 String TCustomEdit::GetText() const {
-    return FInCreateParams ? String() : FCore->Text();
+    return FCore->Text();
 }
 
 void TCustomEdit::SetTextValue(const String& Value) {
@@ -1541,10 +1541,9 @@ void TCustomEdit::Loaded() {
 }
 
 void TCustomEdit::CreateParams(TCreateParams& Params) {
-    // An edit's window has no title, and CreateParams runs at every paint of the frame: the
-    // whole text of a long memo is not built for it.
+    // An edit's window has no title: the whole text of a long memo is not built for it.
     {
-        TFlagScope InCreateParams(FInCreateParams);
+        TFlagScope Untitled(FUntitledParams);
         TWinControl::CreateParams(Params);
     }
     if (FBorderStyle == Controls::bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
