@@ -392,7 +392,7 @@ TEST(SQLiteDataSet, FilterTextAndQueryTextSelectTheSameRecords) {
     const char16_t* Cases[] = {
         u"UPPER(NAME) like 'ÄRG%'",
         u"NAME like 'ä%'",
-        u"UPPER(NAME) like '%SSE'",
+        u"UPPER(NAME) like '%ßE'", // upper case keeps a text's length: ß stays ß
         u"NAME like '%r%' and PRICE > 1",
         u"NAME is null",
         u"NAME = ''",
