@@ -289,8 +289,9 @@ void SyncModifierKeys(Qt::KeyboardModifiers Modifiers);
 void SyncMouseButtons(Qt::MouseButtons Buttons);
 
 // The key-down road of one press at a window: the keyboard hooks, the application's key handling
-// (the form's preview, shortcuts, dialog keys) and WM_KEYDOWN or WM_SYSKEYDOWN. False when the
-// press stops there (swallowed, taken, or the window gone): it types nothing then.
+// (shortcuts, dialog keys) and WM_KEYDOWN or WM_SYSKEYDOWN, whose handling runs the form's key
+// preview. False when the press stops there (swallowed, taken, or the window gone): it types
+// nothing then.
 bool SendKeyDownRoad(TWinControl* Target, Word VirtualKey, int KeyData, bool Sys);
 
 // A press on the key road: its key-down, then, unless the road stops it there, the characters it
