@@ -26,6 +26,7 @@
 #include "platform/os/ForeignWindows.h"
 
 #include <cstring>
+#include <utility>
 
 TfrmDM* frmDM = nullptr;
 TfrmMain* frmMain = nullptr;
@@ -188,6 +189,10 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner) {
 
         pgLeftPane->OnChange = [this](TObject* Sender) { pgLeftPaneChange(Sender); };
         OnActivate = [this](TObject* Sender) { FormActivate(Sender); };
+        // Runs after the window's settings are restored at its first showing.
+        OnShow = [this, Taken = false](TObject*) mutable {
+            if (!std::exchange(Taken, true)) TakeStartingValues(fs1, appIniStor);
+        };
         OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
         OnResize = [this](TObject* Sender) { FormResize(Sender); };
         OnCloseQuery = [this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };

@@ -889,6 +889,43 @@ TEST_F(MainShellTest, TwoMorvanesStartedOnAFreshProgramFolderKeepWhatTheOtherWro
     EXPECT_NE(Opt.find("edPathToProjects_Text=" + Temp.Path() + "\r\n"), std::string::npos) << Opt;
 }
 
+// The same for the main window's own file: each keeps what the other changed.
+TEST_F(MainShellTest, TwoMorvanesStartedOnAFreshProgramFolderKeepEachOthersWindowSettings) {
+    if (const char* Folder = std::getenv("MORVANE_FRESH_FOLDER");
+        Folder && std::getenv("MORVANE_FRESH_RUN")) {
+        TTestProgramFolder First(Folder);
+        Start();
+        SetFolders();
+        Main->Show();
+        ProcessMessages();
+        Main->chkConst->SetChecked(!Main->chkConst->Checked());
+        Main->Close();
+        Stop();
+        return;
+    }
+    ASSERT_FALSE(FileExists(Program / "test_ide.sto"));
+    Start();
+    SetFolders();
+    Main->Show();
+    ProcessMessages();
+    const bool Const = Main->chkConst->Checked(), Vars = !Main->chkVars->Checked();
+    Main->chkVars->SetChecked(Vars);
+    ::setenv("MORVANE_FRESH_FOLDER", Temp.Path().c_str(), 1);
+    const TChildRun Other = RunThisProgramAgain(
+        "MORVANE_FRESH_RUN",
+        "MainShellTest.TwoMorvanesStartedOnAFreshProgramFolderKeepEachOthersWindowSettings");
+    ::unsetenv("MORVANE_FRESH_FOLDER");
+    ASSERT_TRUE(Other.Succeeded) << Other.Output;
+    Main->Close();
+    Stop();
+    Start();
+    SetFolders();
+    Main->Show();
+    ProcessMessages();
+    EXPECT_EQ(Main->chkConst->Checked(), !Const) << ReadBytes(StringToUtf8(Program / "test_ide.sto"));
+    EXPECT_EQ(Main->chkVars->Checked(), Vars) << ReadBytes(StringToUtf8(Program / "test_ide.sto"));
+}
+
 namespace {
 
 // The signals a process has a handler for, from the system's view of it.

@@ -793,11 +793,11 @@ struct TSafeTemp {
     }
 };
 
-[[noreturn]] void RaiseCreateError(const String& FileName) {
+} // namespace
+
+void RaiseCreateError(const String& FileName) {
     throw EFCreateError(u"Cannot create file \"" + FileName + u"\". " + FromSys(std::strerror(errno)));
 }
-
-} // namespace
 
 bool WriteFileSafeStat(const String& FileName, std::string_view Bytes, struct stat* Written) {
     TSafeTemp T;

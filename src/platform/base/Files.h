@@ -172,3 +172,6 @@ void SaveFileSafe(const String& FileName, std::string_view Bytes);
 // first. True when FileName is missing or may be written as a direct write would (links
 // followed, the caller's effective rights); false with errno set otherwise.
 bool FileMayBeWritten(const String& FileName);
+// Raises the failure of a write to FileName in the one form the saves above use, with errno's
+// reason.
+[[noreturn]] void RaiseCreateError(const String& FileName);

@@ -5,10 +5,12 @@
 #include "platform/gui/Questions.h"
 #include "platform/gui/ShellApi.h"
 
+#include "support/FileRights.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -57,7 +59,8 @@ TEST(ShellCopyTest, CopiesAskBeforeReplacingAndFailuresLeaveNothingHalfWritten) 
         std::string Source, Dest, Reason;
     } const Cases[] = {
         {"missing.ino", "to/x.ino", "Cannot copy missing.ino: No such file or directory"},
-        {"a.ino", "nofolder/x.ino", "Cannot copy a.ino: No such file or directory"},
+        {"a.ino", "nofolder/x.ino",
+         "Cannot create file \"" + Temp.Sys("nofolder/x.ino") + "\". No such file or directory"},
         {"to/c.txt", "to/c.txt", "Cannot copy c.txt: The source and destination file names are the same."},
         {"to", "to2", "Cannot copy to: It is a folder."},
     };
@@ -71,4 +74,32 @@ TEST(ShellCopyTest, CopiesAskBeforeReplacingAndFailuresLeaveNothingHalfWritten) 
     }
     EXPECT_EQ(ReadBytes(Temp.Sys("to/c.txt")), "new");
     EXPECT_EQ(Names(Temp.Sys("to")), (std::vector<std::string>{"b.ino", "c.txt"}));
+}
+
+// A file its user may not write is refused before the replace question, as every other road that
+// replaces a file whole refuses it, and told in the one form; its owner's yes then replaces it.
+TEST(ShellCopyTest, AFileItsUserMayNotWriteIsRefusedBeforeTheQuestion) {
+    if (!InChildWithoutFileOverride()) return;
+    TTempFolder Temp;
+    TQuestionScript Script;
+    WriteBytes(Temp.Sys("a.ino"), "new");
+    WriteBytes(Temp.Sys("b.ino"), "kept");
+    ASSERT_EQ(chmod(Temp.Sys("b.ino").c_str(), 0444), 0);
+    Script.Answer(IDOK);
+    EXPECT_FALSE(ShellCopyFile(Temp / "a.ino", Temp / "b.ino", 0));
+    ASSERT_EQ(Script.Asked().size(), 1u);
+    EXPECT_EQ(StringToUtf8(Script.Last().Text),
+              "Cannot create file \"" + Temp.Sys("b.ino") + "\". " + std::strerror(EACCES));
+    EXPECT_EQ(StringToUtf8(Script.Last().Caption), "Error Copying File");
+    EXPECT_EQ(ReadBytes(Temp.Sys("b.ino")), "kept");
+    struct stat St {};
+    stat(Temp.Sys("b.ino").c_str(), &St);
+    EXPECT_EQ(St.st_mode & 07777, 0444u);
+    EXPECT_EQ(Names(Temp.Path()), (std::vector<std::string>{"a.ino", "b.ino"}));
+
+    ASSERT_EQ(chmod(Temp.Sys("b.ino").c_str(), 0644), 0);
+    Script.Answer(IDYES);
+    EXPECT_TRUE(ShellCopyFile(Temp / "a.ino", Temp / "b.ino", 0));
+    EXPECT_EQ(StringToUtf8(Script.Last().Caption), "Confirm File Replace");
+    EXPECT_EQ(ReadBytes(Temp.Sys("b.ino")), "new");
 }
