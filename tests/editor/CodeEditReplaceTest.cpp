@@ -355,16 +355,25 @@ TEST_F(CodeEditUndoReplay, RedoOfADeletionPutsTheCaretAtItsStart) {
         TCodeEditorCommand Delete;
         const char* After;
     } Cases[] = {
-        {u"a|bcd", ecSelRight, 2, ecDeleteChar, "a|d"},    {u"abc|d", ecSelLeft, 2, ecDeleteChar, "a|d"},
-        {u"abc|d", ecSelLeft, 2, ecDeleteLastChar, "a|d"}, {u"ab~~|", ecSelLeft, 3, ecDeleteChar, "a|"},
-        {u"x ab|", ecNone, 0, ecDeleteLastWord, "x |"},    {u"ab|cd", ecNone, 0, ecDeleteBOL, "|cd"},
+        {u"a|bcd", ecSelRight, 2, ecDeleteChar, "a|d"},
+        {u"abc|d", ecSelLeft, 2, ecDeleteChar, "a|d"},
+        {u"abc|d", ecSelLeft, 2, ecDeleteLastChar, "a|d"},
+        {u"ab~~|", ecSelLeft, 3, ecDeleteChar, "a|"},
+        {u"x ab|", ecNone, 0, ecDeleteLastWord, "x |"},
+        {u"ab|cd", ecNone, 0, ecDeleteBOL, "|cd"},
+        // Empty text set over the selection (no command): a program's deletion.
+        {u"abc|d", ecSelLeft, 2, ecNone, "a|d"},
+        {u"ab~~|", ecSelLeft, 3, ecNone, "a|"},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(U8(String(C.Before)));
         PutMarked(Edit, C.Before);
         for (int I = 0; I < C.Steps; ++I)
             Edit->CommandProcessor(C.Select, 0, nullptr);
-        Edit->CommandProcessor(C.Delete, 0, nullptr);
+        if (C.Delete == ecNone)
+            Edit->SetSelText(String());
+        else
+            Edit->CommandProcessor(C.Delete, 0, nullptr);
         EXPECT_EQ(ShowMarked(Edit), C.After);
         Edit->CommandProcessor(ecUndo, 0, nullptr);
         Edit->CommandProcessor(ecRedo, 0, nullptr);
