@@ -271,6 +271,32 @@ TEST_F(CodeEditCaret, PixelsAndDisplayPositions) {
     EXPECT_EQ(Edit->PixelsToNearestRowColumn(X0, 50 * H).Row, 20);
 }
 
+// A point left of the text or above the window lies in the column or row before: a drag there
+// reaches the hidden ones, and an unscrolled view stays at column and row 1.
+TEST_F(CodeEditCaret, PixelsLeftOfTheTextOrAboveTheWindowRoundDown) {
+    SizeTo(20, 10);
+    NumberedLines(100);
+    Edit->SetText(String(60, u'x') + u"\r\n" + Edit->Text());
+    const int W = Edit->CharWidth();
+    const int H = Edit->LineHeight();
+    const int X0 = Edit->GutterWidth() + 2;
+    struct TCase {
+        int LeftChar, TopLine, X, Y;
+        TDisplayCoord Expected;
+    } Cases[] = {
+        {5, 11, X0 - 1, -1, MakeDisplayCoord(4, 10)},        {5, 11, X0 - W, -H, MakeDisplayCoord(4, 10)},
+        {5, 11, X0 - W - 1, -H - 1, MakeDisplayCoord(3, 9)}, {5, 11, X0, 0, MakeDisplayCoord(5, 11)},
+        {1, 1, X0 - 1, -1, MakeDisplayCoord(1, 1)},          {1, 1, 0, -3 * H, MakeDisplayCoord(1, 1)},
+    };
+    for (const TCase& C : Cases) {
+        Edit->SetLeftChar(C.LeftChar);
+        Edit->SetTopLine(C.TopLine);
+        ASSERT_EQ(Edit->LeftChar(), C.LeftChar);
+        ASSERT_EQ(Edit->TopLine(), C.TopLine);
+        EXPECT_EQ(Edit->PixelsToRowColumn(C.X, C.Y), C.Expected) << C.X << "," << C.Y;
+    }
+}
+
 class CodeEditScroll : public TCodeEditFixture {
 protected:
     void SetUp() override {
@@ -308,6 +334,31 @@ TEST_F(CodeEditScroll, TheHorizontalBarCoversMaxScrollWidthOrTheLongestLine) {
     Edit->SetLeftChar(10);
     EXPECT_EQ(Bar(SB_HORZ).nPos, 10);
     EXPECT_EQ(Bar(SB_HORZ).nPage, 20u);
+}
+
+// A font change with the line numbers shown takes the gutter's width again and sets the vertical
+// bar's page by the new line height, also when the gutter (in its own font) keeps its width.
+TEST_F(CodeEditScroll, AFontChangeWithLineNumbersTakesTheGutterAndTheBarsAgain) {
+    NumberedLines(100);
+    TCodeGutter* Gutter = Edit->Gutter();
+    Gutter->SetShowLineNumbers(true);
+    for (const bool OwnFont : {false, true}) {
+        SCOPED_TRACE(OwnFont ? "the gutter's own font" : "the editor's cell");
+        Gutter->SetUseFontStyle(OwnFont);
+        Edit->Font()->SetHeight(-12);
+        const int GutterBefore = Edit->GutterWidth();
+        const int HeightBefore = Edit->LineHeight();
+        Edit->Font()->SetHeight(-24);
+        ASSERT_GT(Edit->LineHeight(), HeightBefore);
+        if (OwnFont)
+            EXPECT_EQ(Edit->GutterWidth(), GutterBefore);
+        else
+            EXPECT_EQ(Edit->GutterWidth(), Gutter->LeftOffset() + Gutter->RightOffset() +
+                                               Edit->CharWidth() * Gutter->AutoSizeDigitCountValue() + 2);
+        EXPECT_EQ(Edit->LinesInWindow(), Edit->ClientHeight() / Edit->LineHeight());
+        EXPECT_EQ(Bar(SB_VERT).nPage, unsigned(Edit->LinesInWindow()));
+        EXPECT_EQ(Bar(SB_HORZ).nPage, unsigned(Edit->CharsInWindow()));
+    }
 }
 
 TEST_F(CodeEditScroll, ScrollMessagesMoveTheTopLine) {

@@ -345,6 +345,43 @@ TEST_F(CodeEditUndoReplay, ABlockThatAppendsLinesAndABreakPastTheEndComeBackExac
     EXPECT_EQ(U8(Edit->Text()), "");
 }
 
+// Redoing a deletion leaves the caret at the deleted text's start, the earlier of its ends, for a
+// selection made backwards and one reaching past the line's end too.
+TEST_F(CodeEditUndoReplay, RedoOfADeletionPutsTheCaretAtItsStart) {
+    struct TCase {
+        const char16_t* Before;
+        TCodeEditorCommand Select;
+        int Steps;
+        TCodeEditorCommand Delete;
+        const char* After;
+    } Cases[] = {
+        {u"a|bcd", ecSelRight, 2, ecDeleteChar, "a|d"},
+        {u"abc|d", ecSelLeft, 2, ecDeleteChar, "a|d"},
+        {u"abc|d", ecSelLeft, 2, ecDeleteLastChar, "a|d"},
+        {u"ab~~|", ecSelLeft, 3, ecDeleteChar, "a|"},
+        {u"x ab|", ecNone, 0, ecDeleteLastWord, "x |"},
+        {u"ab|cd", ecNone, 0, ecDeleteBOL, "|cd"},
+        // Empty text set over the selection (no command): a program's deletion.
+        {u"abc|d", ecSelLeft, 2, ecNone, "a|d"},
+        {u"ab~~|", ecSelLeft, 3, ecNone, "a|"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(U8(String(C.Before)));
+        PutMarked(Edit, C.Before);
+        for (int I = 0; I < C.Steps; ++I)
+            Edit->CommandProcessor(C.Select, 0, nullptr);
+        if (C.Delete == ecNone)
+            Edit->SetSelText(String());
+        else
+            Edit->CommandProcessor(C.Delete, 0, nullptr);
+        EXPECT_EQ(ShowMarked(Edit), C.After);
+        Edit->CommandProcessor(ecUndo, 0, nullptr);
+        Edit->CommandProcessor(ecRedo, 0, nullptr);
+        EXPECT_EQ(ShowMarked(Edit), C.After);
+        EXPECT_FALSE(Edit->SelAvail());
+    }
+}
+
 TEST_F(CodeEditUndoReplay, ANewEditAfterUndoClearsTheRedoList) {
     PutMarked(Edit, u"|");
     Edit->CommandProcessor(ecChar, u'a', nullptr);

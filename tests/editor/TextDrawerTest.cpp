@@ -118,6 +118,25 @@ TEST(TextDrawer, RunsKeepToTheCellGrid) {
     D.EndDrawing();
 }
 
+// A combining mark measures no width, but the editor counts it one column: it keeps a whole cell,
+// so that what follows it stays on the grid.
+TEST(TextDrawer, ACharacterThatMeasuresNoWidthKeepsAWholeCell) {
+    auto Font = EditorFont();
+    TheTextDrawer D(Bold, Font.get());
+    const int W = D.CharWidth();
+    auto B = NewCanvasBitmap(200, 30);
+    B->Canvas()->Font()->Assign(Font.get());
+    B->Canvas()->Font()->SetStyle(Bold);
+    for (const char16_t* Mark : {u"\u0301", u"\u0308"}) {
+        SCOPED_TRACE(U8(Mark));
+        ASSERT_EQ(B->Canvas()->TextWidth(Mark), 0) << "the mark measures no width";
+        D.BeginDrawing(B->Canvas());
+        D.ExtTextOut(0, 0, {tooOpaque}, Rect(0, 0, 200, 30), String(u"e") + Mark + u"x");
+        EXPECT_EQ(D.Advances(), (std::vector<int>{W, W, W}));
+        D.EndDrawing();
+    }
+}
+
 TEST(TextDrawer, DrawsOnTheGridInItsColours) {
     TTempFolder Dir;
     auto Font = EditorFont();

@@ -407,3 +407,30 @@ TEST(ComPortCore, MarkedBytesBecomeTheErrorCharacterAcrossReads) {
     Pair.Send(Sent);
     EXPECT_TRUE(ReadAtLeast(Core, Sent.size()) == Sent);
 }
+
+// A mask changed while the port is open holds from then on: bytes that arrive without EV_RXCHAR
+// in it are left to the poll's report, and with it back they are a line event again.
+TEST(ComPortCore, AnEventMaskChangedWhileOpenHoldsAtOnce) {
+    TTempFolder Temp;
+    TPtyPair Pair(Temp.Sys("ports"), 1, 2);
+    TEventLog Log; // outlives the port, whose event thread reports into it until it closes
+    TSerComPortCore Core;
+    Log.Attach(Core);
+    ASSERT_TRUE(Core.OpenComPort(1));
+    // A byte reported after the change ends the round of the thread that began before it.
+    auto ChangeTo = [&](Cardinal Mask) {
+        Core.SetEventMask(Mask);
+        Pair.Send("x");
+        EXPECT_TRUE(WaitUntil([&] { return Log.Count(ceLineEvent) + Log.Count(ceNeedReadData) > 0; }));
+        EXPECT_TRUE(Core.PurgeRX());
+        std::lock_guard<std::mutex> Guard(Log.Lock);
+        Log.Events.clear();
+    };
+    ChangeTo(EV_ERR);
+    Pair.Send("abc");
+    EXPECT_TRUE(WaitUntil([&] { return Log.Has(ceNeedReadData, 3); }));
+    EXPECT_EQ(Log.Count(ceLineEvent), 0);
+    ChangeTo(EV_ERR | EV_RXCHAR);
+    Pair.Send("def");
+    EXPECT_TRUE(WaitUntil([&] { return Log.Has(ceLineEvent, EV_RXCHAR); }));
+}

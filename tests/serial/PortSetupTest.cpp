@@ -308,3 +308,49 @@ TEST_F(PortsThreeAndSeven, TheDialogShowsTheKeptUserRate) {
             EXPECT_EQ(Dialog.edtUserBaudRate->Text(), IntToStr(Rate)) << Case;
         }
 }
+
+// With no port listed the dialog still shows the port's line settings, and OK and Save stay off
+// (there is no port to take them); a saved port that is not listed leaves no other one picked.
+TEST(PortScan, TheDialogShowsThePortsValuesWithNoPortListed) {
+    TTempFolder Temp;
+    TTestProgramFolder Program{Temp.Path()};
+    setenv("MORVANE_PORTS", Temp.Sys("none").c_str(), 1);
+    std::filesystem::create_directories(Temp.Sys("none"));
+    TSerComPort Port(nullptr);
+    Port.SetName(u"ComPort");
+    Port.SetComNumber(4);
+    Port.SetBaudRate(br19200);
+    Port.SetParity(paEven);
+    Port.SetDatabits(db7);
+    Port.SetStopbits(sbOne);
+    TQuestionScript Script;
+    bool Asked = false;
+    Script.Answer([&](const TQuestion& Q, TAnswer& A) {
+        auto* Dialog = dynamic_cast<TfrmComPortSetup*>(Q.Form);
+        ASSERT_NE(Dialog, nullptr);
+        Asked = true;
+        EXPECT_EQ(Dialog->lstComs->Items()->Count(), 0);
+        EXPECT_EQ(Dialog->cbbBaudRate->ItemIndex(), br19200);
+        EXPECT_EQ(Dialog->cbParity->ItemIndex(), paEven);
+        EXPECT_EQ(Dialog->cbDataBits->ItemIndex(), db7);
+        EXPECT_EQ(Dialog->cbStopBits->ItemIndex(), sbOne);
+        EXPECT_FALSE(Dialog->bbtnOK->Enabled());
+        EXPECT_FALSE(Dialog->bbtnSave->Enabled());
+        A.Result = mrCancel;
+    });
+    EXPECT_FALSE(ExecuteComPortSetup(&Port, u""));
+    unsetenv("MORVANE_PORTS");
+    EXPECT_TRUE(Asked);
+    EXPECT_EQ(Port.ComNumber(), 4);
+}
+
+TEST_F(PortsThreeAndSeven, LoadingASavedPortThatIsNotListedPicksNone) {
+    WriteSection("ComNr=5\nBaudRate=br19200\n");
+    TfrmComPortSetup Dialog(nullptr);
+    ASSERT_EQ(Dialog.lstComs->ItemIndex(), 1); // the held port 7 is picked at first
+    Dialog.LoadSettings(u"ComPort");
+    EXPECT_EQ(Dialog.lstComs->ItemIndex(), -1);
+    EXPECT_EQ(Dialog.cbbBaudRate->ItemIndex(), br19200);
+    EXPECT_FALSE(Dialog.bbtnOK->Enabled());
+    EXPECT_FALSE(Dialog.bbtnSave->Enabled());
+}

@@ -293,6 +293,36 @@ TEST(HeaderStream, RoundTripKeepsColumnsAndHeaderValues) {
     EXPECT_EQ(HeaderBytes(G.H), Bytes);
 }
 
+// A stored column read into a column of other limits takes its own limits before its width, so
+// that the stored width comes back as stored, whether it lies above or below the old limits.
+TEST(HeaderStream, AStoredColumnsWidthComesBackWhateverTheLimitsItReplaces) {
+    struct TCase {
+        int OldMin, OldMax, Min, Max, Width;
+    } Cases[] = {
+        {10, 100, 400, 600, 500}, // above the column's old maximum
+        {700, 900, 10, 600, 500}, // below its old minimum
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Width);
+        THeaderFixture F({60});
+        TLeanTreeColumn* Stored = F.Cols->Items(0);
+        Stored->SetMaxWidth(C.Max);
+        Stored->SetMinWidth(C.Min);
+        Stored->SetWidth(C.Width);
+        TMemoryStream S;
+        Stored->SaveToStream(&S);
+        THeaderFixture G({60});
+        TLeanTreeColumn* Column = G.Cols->Items(0);
+        Column->SetMaxWidth(C.OldMax);
+        Column->SetMinWidth(C.OldMin);
+        S.SetPosition(0);
+        Column->LoadFromStream(&S, 6);
+        EXPECT_EQ(Column->MinWidth(), C.Min);
+        EXPECT_EQ(Column->MaxWidth(), C.Max);
+        EXPECT_EQ(Column->Width(), C.Width);
+    }
+}
+
 TEST(HeaderStream, OldRecordsConvertOptionsAndSkipLaterFields) {
     // A version 1 column record: options of the old layout, Tag and Alignment, no Color.
     THeaderFixture F({50});

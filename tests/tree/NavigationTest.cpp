@@ -462,3 +462,40 @@ TEST(Navigation, VisibleEnumerationsStayInTheirSubtree) {
         Seen.push_back(Log.Name(N));
     EXPECT_EQ(Seen, (std::vector<std::string>{"a", "a/b", "a/c", "d"}));
 }
+
+// The first and last visible child skip the children that the filter hides, as the other walks
+// over visible nodes do, unless filtered nodes are asked for or shown.
+TEST(Navigation, FirstAndLastVisibleChildSkipFilteredChildren) {
+    TTestTree Tree;
+    Tree.SetAuto({}, {toAutoSort});
+    // The first open top node has children 0..3, of which 0 and 3 are filtered; the second has
+    // one, filtered.
+    Tree.OnInitNode = [](TBaseLeanTree*, PLeanNode Parent, PLeanNode Node, TLeanNodeInitStates& States) {
+        if (!Parent) {
+            States += TLeanNodeInitStates{ivsHasChildren, ivsExpanded};
+            return;
+        }
+        if (Node->Index == 0 || Node->Index == 3) States.Include(ivsFiltered);
+    };
+    Tree.OnInitChildren = [](TBaseLeanTree* Sender, PLeanNode Node, Cardinal& Count) {
+        Count = Node == Sender->RootNode()->FirstChild ? 4 : 1;
+    };
+    Tree.SetRootNodeCount(2);
+    PLeanNode Four = Tree.GetFirst();
+    PLeanNode One = Tree.GetNextSibling(Four);
+    Tree.ValidateNode(Four, true);
+    Tree.ValidateNode(One, true);
+    std::vector<PLeanNode> C;
+    for (PLeanNode N = Four->FirstChild; N; N = N->NextSibling)
+        C.push_back(N);
+    ASSERT_EQ(C.size(), 4u);
+    EXPECT_EQ(Tree.GetFirstVisibleChild(Four), C[1]);
+    EXPECT_EQ(Tree.GetLastVisibleChild(Four), C[2]);
+    EXPECT_EQ(Tree.GetFirstVisibleChild(One), nullptr);
+    EXPECT_EQ(Tree.GetLastVisibleChild(One), nullptr);
+    EXPECT_EQ(Tree.GetFirstVisibleChild(Four, true), C[0]);
+    EXPECT_EQ(Tree.GetLastVisibleChild(Four, true), C[3]);
+    Tree.SetPaint({toShowFilteredNodes});
+    EXPECT_EQ(Tree.GetFirstVisibleChild(Four), C[0]);
+    EXPECT_EQ(Tree.GetLastVisibleChild(Four), C[3]);
+}

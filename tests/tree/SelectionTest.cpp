@@ -397,6 +397,45 @@ TEST(CutCopy, MarksAndStates) {
     EXPECT_EQ(Tree.CutCopyCount(), 0);
 }
 
+// A new copy or cut clears the marks of the one before, so that finishing a cut deletes only the
+// nodes it cut, never nodes that were only copied.
+TEST(CutCopy, ANewCutOrCopyClearsTheMarksOfTheOneBefore) {
+    SCREEN_TEST(); // the system clipboard
+    TSelectTree Tree;
+    Tree.SetRootNodeCount(4);
+    auto Top = Tree.TopLevel();
+    Tree.SetNodeSelected(Top[0], true);
+    Tree.CopyToClipBoard();
+    Tree.ClearSelection();
+    Tree.SetNodeSelected(Top[2], true);
+    Tree.CutToClipBoard();
+    EXPECT_EQ(Tree.GetSortedCutCopySet(false), TNodeArray{Top[2]});
+    EXPECT_FALSE(Top[0]->States.Contains(vsCutOrCopy));
+    Tree.FinishCutOrCopy();
+    EXPECT_EQ(Tree.TopLevel(), (std::vector<PLeanNode>{Top[0], Top[1], Top[3]}));
+    EXPECT_INVARIANTS(Tree);
+}
+
+// The data object of the tree's earlier copy goes when the new one takes the clipboard: its going
+// leaves the marks that the new copy or cut just set.
+TEST(CutCopy, TheClipboardObjectThatGoesLeavesTheNewMarks) {
+    SCREEN_TEST(); // the system clipboard
+    TSelectTree Tree;
+    Tree.SetRootNodeCount(3);
+    auto Top = Tree.TopLevel();
+    Tree.SetNodeSelected(Top[0], true);
+    Tree.CopyToClipBoard();
+    ASSERT_TRUE(Tree.TreeStates().Contains(tsCopyPending));
+    Tree.ClearSelection();
+    Tree.SetNodeSelected(Top[1], true);
+    Tree.CopyToClipBoard();
+    EXPECT_TRUE(Tree.TreeStates().Contains(tsCopyPending));
+    EXPECT_EQ(Tree.GetSortedCutCopySet(false), TNodeArray{Top[1]});
+    Tree.CutToClipBoard();
+    EXPECT_TRUE(Tree.TreeStates().Contains(tsCutPending));
+    EXPECT_EQ(Tree.GetSortedCutCopySet(false), TNodeArray{Top[1]});
+}
+
 TEST(CutCopy, ClearingTheTreeEmptiesTheClipboardOnlyOfItsOwnData) {
     SCREEN_TEST(); // the system clipboard
     auto Offered = [] { return OleGetClipboard()->Formats().size(); };

@@ -306,6 +306,24 @@ TEST(TreeEditor, ALinkServesOneEdit) {
     EXPECT_EQ(Link->Edit() ? Link->Edit()->Visible() : false, false);
 }
 
+// The editor's window going while the edit runs leaves the control linked (it is not freed from
+// inside that destruction); ending the edit then takes the text and frees the link and control.
+TEST(TreeEditor, TheEditorKeepsItsLinkWhileItsWindowIsDestroyed) {
+    SCREEN_TEST();
+    TEditing E;
+    E.StartEdit("a");
+    TLTEdit* Editor = E.Editor();
+    std::weak_ptr<TStringEditLink> Link = E.Link();
+    CharMessages(Editor, u"z");
+    Editor->RecreateWnd();
+    EXPECT_TRUE(E.Tree->IsEditing());
+    ASSERT_EQ(E.Editor(), Editor);
+    EXPECT_EQ(Editor->Link(), Link.lock().get());
+    EXPECT_TRUE(E.Tree->EndEditNode());
+    EXPECT_EQ(E.Log, (std::vector<std::string>{"new a=z", "edited a"}));
+    EXPECT_TRUE(WaitUntil([&] { return Link.expired(); }));
+}
+
 TEST(TreeEditor, ARefusedTextKeepsTheEditRunning) {
     SCREEN_TEST();
     TEditing E;

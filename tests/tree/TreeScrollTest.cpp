@@ -803,6 +803,50 @@ TEST(TreeScroll, ANodeOpenedBeforeTheWindowExistsIsPositionedAsAfter) {
     }
 }
 
+// A tree on no parent is a model without a view: opening a node brings its counts and ranges up
+// to date and positions nothing (and makes no window).
+TEST(TreeScroll, ANodeOpenedOnATreeWithNoParentOnlyCountsAndRanges) {
+    TScrollTree Tree(nullptr);
+    Tree.SetBorderStyle(Controls::bsNone);
+    Tree.SetBounds(0, 0, 200, 150);
+    Tree.SetAnimationDuration(0);
+    auto* Options = Tree.TreeOptions();
+    Options->SetAutoOptions(Options->AutoOptions() + TLTAutoOptions{toAutoScrollOnExpand} -
+                            TLTAutoOptions{toAutoSort});
+    Tree.SetRootNodeCount(10);
+    PLeanNode Third = Tree.GetNextSibling(Tree.GetNextSibling(Tree.GetFirst()));
+    for (int I = 0; I < 10; ++I)
+        Tree.AddChild(Third);
+    Tree.ToggleNode(Third);
+    EXPECT_TRUE(Tree.Expanded(Third));
+    EXPECT_EQ(Tree.VisibleCount(), 20u);
+    EXPECT_EQ(Tree.RangeY(), 20 * Tree.DefaultNodeHeight());
+    EXPECT_EQ(Tree.OffsetY(), 0);
+    EXPECT_EQ(Tree.TopNode(), Tree.GetFirst());
+    EXPECT_FALSE(Tree.HandleAllocated());
+}
+
+// A fixed column stays put over the others: with it focused, scrolling a node into view leaves
+// the view where it is sideways instead of moving it by the fixed columns' width.
+TEST(TreeScroll, AFixedColumnCountsAsInViewWhenANodeIsScrolledIntoView) {
+    SCREEN_TEST();
+    TScrolling S;
+    S.AddColumns();
+    TLeanTreeColumn* Fixed = S.Tree->Header()->Columns()->Items(0);
+    Fixed->SetOptions(Fixed->Options() + TLTColumnOptions{coFixed});
+    S.Tree->UpdateScrollBars(false);
+    S.Tree->SetFocusedColumn(0);
+    S.Tree->SetOffsetX(-300);
+    ASSERT_EQ(S.Tree->OffsetX(), -300);
+    PLeanNode Node = S.Tree->GetFirst();
+    S.Tree->ScrollIntoView(Node, false, true);
+    EXPECT_EQ(S.Tree->OffsetX(), -300);
+    EXPECT_EQ(S.Tree->OffsetY(), 0);
+    EXPECT_TRUE(S.Tree->ScrollIntoView(TColumnIndex(0), false));
+    EXPECT_TRUE(S.Tree->ScrollIntoView(TColumnIndex(0), true));
+    EXPECT_EQ(S.Tree->OffsetX(), -300);
+}
+
 TEST(TreeScroll, AnimatedColumnResizeTakesThirtyTwoSteps) {
     SCREEN_TEST();
     struct TCase {
