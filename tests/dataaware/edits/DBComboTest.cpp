@@ -751,6 +751,28 @@ TEST(DBComboBox, APressOutsideTheComboAndItsListClosesItTakingTheLine) {
     EXPECT_EQ(F.Combo->Text(), u"two");
 }
 
+// Only the left button's press on the combo's button opens or closes its list; the right and
+// middle buttons leave it as it is, open or closed.
+TEST(DBComboBox, OnlyTheLeftButtonOpensOrClosesTheList) {
+    TComboForm F;
+    F.SetItems({u"one", u"two"});
+    F.Show();
+    ProcessMessages();
+    TdaComboDlgButton* B = F.Combo->Button();
+    const TPoint Middle(B->Left() + B->Width() / 2, B->Top() + B->Height() / 2);
+    const struct {
+        TMouseButton Button;
+        bool OpenAfter;
+    } Presses[] = {{mbRight, false}, {mbMiddle, false}, {mbLeft, true},
+                   {mbRight, true},  {mbMiddle, true},  {mbLeft, false}};
+    ASSERT_FALSE(F.Combo->DroppedDown());
+    for (const auto& P : Presses) {
+        ClickMessages(B->Parent(), Middle, P.Button);
+        ProcessMessages();
+        EXPECT_EQ(F.Combo->DroppedDown(), P.OpenAfter) << int(P.Button);
+    }
+}
+
 // Typing with the list open moves its highlight to the first line that begins with the text;
 // a text no line begins with clears it, and Backspace searches again for what is left.
 TEST(DBComboBox, TypingWithTheListOpenHighlightsTheLineThatBeginsWithTheText) {
