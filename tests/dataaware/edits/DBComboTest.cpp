@@ -758,19 +758,7 @@ TEST(DBComboBox, OnlyTheLeftButtonOpensOrClosesTheList) {
     F.SetItems({u"one", u"two"});
     F.Show();
     ProcessMessages();
-    TdaComboDlgButton* B = F.Combo->Button();
-    const TPoint Middle(B->Left() + B->Width() / 2, B->Top() + B->Height() / 2);
-    const struct {
-        TMouseButton Button;
-        bool OpenAfter;
-    } Presses[] = {{mbRight, false}, {mbMiddle, false}, {mbLeft, true},
-                   {mbRight, true},  {mbMiddle, true},  {mbLeft, false}};
-    ASSERT_FALSE(F.Combo->DroppedDown());
-    for (const auto& P : Presses) {
-        ClickMessages(B->Parent(), Middle, P.Button);
-        ProcessMessages();
-        EXPECT_EQ(F.Combo->DroppedDown(), P.OpenAfter) << int(P.Button);
-    }
+    ExpectOnlyTheLeftButtonOpensOrClosesTheList(F.Combo);
 }
 
 // Typing with the list open moves its highlight to the first line that begins with the text;

@@ -336,6 +336,13 @@ TEST_P(LookupCombo, AClickInAReadOnlyCombosListTakesNothing) {
     }
 }
 
+// The lookup combo opens and closes its list on the press itself: only the left button's does.
+TEST_P(LookupCombo, OnlyTheLeftButtonsPressOpensOrClosesTheList) {
+    TLookupForm F(GetParam());
+    F.Show();
+    ExpectOnlyTheLeftButtonOpensOrClosesTheList(F.Combo);
+}
+
 TEST_P(LookupCombo, AShortTableGivesAShortListAndTheListStaysOnTheScreen) {
     TLookupForm F(GetParam(), 3);
     F.Show();
