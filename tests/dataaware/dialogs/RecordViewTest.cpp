@@ -281,6 +281,36 @@ TEST(RecordViewLines, SelectedLinesChooseLabelsAndReadOnlyFields) {
     }
 }
 
+// Raw bytes have no text to edit: the view leaves such a field out, label and all, while a memo
+// beside it keeps its control.
+TEST(RecordViewLines, ARawBinaryFieldGetsNoControl) {
+    TForm Owner{nullptr};
+    auto* DS = new TMemDataSet(&Owner);
+    DS->FieldDefs().Add(u"NAME", ftString, 20);
+    DS->FieldDefs().Add(u"RAW", ftBlob, 0);
+    DS->FieldDefs().Add(u"NOTES", ftMemo, 0);
+    DS->Open();
+    DS->Append();
+    DS->FieldByName(u"NAME")->SetAsString(u"Uno");
+    DS->FieldByName(u"NOTES")->SetAsString(u"Blink the LED");
+    DS->Post();
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(DS);
+    auto* View = new TdaRecordViewDialog(&Owner);
+    View->SetDataSource(Source);
+    TQuestionScript Script;
+    Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm*) {
+        std::vector<std::string> Labels;
+        for (TLabel* L : View->FieldLabels())
+            Labels.push_back(U8(L->Caption()));
+        EXPECT_EQ(Labels, (std::vector<std::string>{"NAME", "NOTES"}));
+        EXPECT_EQ(View->FieldControls().size(), 2u);
+        View->OKBtn->Click();
+    }));
+    EXPECT_TRUE(View->Execute());
+    EXPECT_EQ(Script.Asked().size(), 1u);
+}
+
 TEST(RecordViewLines, NoActiveDataSetIsAWarning) {
     TForm Owner{nullptr};
     auto* View = new TdaRecordViewDialog(&Owner);

@@ -751,6 +751,16 @@ TEST(DBComboBox, APressOutsideTheComboAndItsListClosesItTakingTheLine) {
     EXPECT_EQ(F.Combo->Text(), u"two");
 }
 
+// Only the left button's press on the combo's button opens or closes its list; the right and
+// middle buttons leave it as it is, open or closed.
+TEST(DBComboBox, OnlyTheLeftButtonOpensOrClosesTheList) {
+    TComboForm F;
+    F.SetItems({u"one", u"two"});
+    F.Show();
+    ProcessMessages();
+    ExpectOnlyTheLeftButtonOpensOrClosesTheList(F.Combo);
+}
+
 // Typing with the list open moves its highlight to the first line that begins with the text;
 // a text no line begins with clears it, and Backspace searches again for what is left.
 TEST(DBComboBox, TypingWithTheListOpenHighlightsTheLineThatBeginsWithTheText) {

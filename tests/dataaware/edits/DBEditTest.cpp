@@ -112,6 +112,40 @@ TEST_P(DBEdit, AnUnreadableDateOrNumberIsReportedAndKeepsTheFocus) {
     }
 }
 
+// Numbers line up on the right and everything else on the left, by the field bound; a text the
+// edit's own date or number reading cannot take meets the field's conversion and its message.
+TEST_P(DBEdit, AlignmentComesFromTheFieldAndAnUnreadableTextMeetsTheFieldsConversion) {
+    TdaDBEdit* E = NewEdit(u"NAME");
+    for (const auto& [FieldName, Align] :
+         {std::pair{u"COUNT", taRightJustify}, std::pair{u"NAME", taLeftJustify},
+          std::pair{u"PRICE", taRightJustify}, std::pair{u"BORN", taLeftJustify},
+          std::pair{u"BIG", taRightJustify}}) {
+        E->SetDataField(FieldName);
+        EXPECT_EQ(E->PaintAlignment(), Align) << StringToUtf8(FieldName);
+    }
+    delete E;
+    for (const auto& [FieldName, Typed] : {std::pair{u"BORN", u"2/30/2026"}, std::pair{u"PRICE", u"-"}}) {
+        String FieldSays;
+        try {
+            DS->Edit();
+            DS->FieldByName(FieldName)->SetText(Typed);
+        } catch (const Exception& X) {
+            FieldSays = X.Message();
+        }
+        DS->Cancel();
+        ASSERT_FALSE(FieldSays.empty()) << StringToUtf8(FieldName);
+        E = NewEdit(FieldName);
+        E->SetDisplayFormat(u"#,##0.00");
+        E->SetFocus();
+        E->SelectAll();
+        TypeChars(E, Typed);
+        EXPECT_EQ(FocusRefusedWith(Other), FieldSays) << StringToUtf8(FieldName);
+        DS->Cancel();
+        Other->SetFocus();
+        delete E;
+    }
+}
+
 TEST_P(DBEdit, PictureMaskFillsLiteralsAndRefusesWrongCharacters) {
     TdaDBEdit* E = NewEdit(u"NAME");
     E->Picture()->SetPictureMask(u"###-####");

@@ -2,6 +2,7 @@
 // A shown form with field-bound edits over a dataset in memory or in an SQLite file, with the
 // locale settings, the clock and the exception reports of a test.
 
+#include "dataaware/edits/daDBCombo.h"
 #include "dataaware/foundation/daByName.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Format.h"
@@ -141,6 +142,24 @@ protected:
     }
     ~TBoundEditForm() override { delete Form; }
 };
+
+// Presses the right, middle and left buttons on a closed combo's button, then again with its list
+// open: only the left one's press opens the list and closes it.
+inline void ExpectOnlyTheLeftButtonOpensOrClosesTheList(TdaDBCustomCombo* Combo) {
+    TdaComboDlgButton* B = Combo->Button();
+    const TPoint Middle(B->Left() + B->Width() / 2, B->Top() + B->Height() / 2);
+    const struct {
+        TMouseButton Button;
+        bool OpenAfter;
+    } Presses[] = {{mbRight, false}, {mbMiddle, false}, {mbLeft, true},
+                   {mbRight, true},  {mbMiddle, true},  {mbLeft, false}};
+    ASSERT_FALSE(Combo->ReadDroppedDown());
+    for (const auto& P : Presses) {
+        ClickMessages(B->Parent(), Middle, P.Button);
+        ProcessMessages();
+        EXPECT_EQ(Combo->ReadDroppedDown(), P.OpenAfter) << int(P.Button);
+    }
+}
 
 // Masked fields typed into on a browsed record: the field, its edit mask, the keys typed and the
 // value the record must store.

@@ -109,6 +109,26 @@ TEST_P(KeyComboBound, ACaseInsensitiveIndexWinsAmongIndexesOnOneField) {
     EXPECT_EQ(F.Key->Text(), u"LastName");
 }
 
+// Filling its list and choosing the entry that matches the dataset's order leave that order as it
+// is, even where the entry stands for another index on the same field; the user's pick switches.
+TEST_P(KeyComboBound, ItsOwnFillingAndChoiceLeaveTheIndexAndTheUsersPickSwitchesIt) {
+    TKeyForm F(GetParam());
+    F.DS->IndexDefs().Add(u"byLastNoCase", u"LAST", ixCaseInsensitive);
+    F.DS->SetIndexName(u"byLast");
+    F.Key->InitCombo();
+    EXPECT_EQ(F.Key->Text(), u"LastName");
+    EXPECT_EQ(F.DS->IndexName(), u"byLast");
+    F.Key->SetShowAllIndexes(true);
+    EXPECT_EQ(F.Key->Text(), u"byLast");
+    EXPECT_EQ(F.DS->IndexName(), u"byLast");
+    F.Key->SetShowAllIndexes(false);
+    EXPECT_EQ(F.DS->IndexName(), u"byLast");
+    EXPECT_EQ(F.FirstLast(), u"Baker");
+    F.Pick(0);
+    EXPECT_EQ(F.DS->IndexName(), u"byLastNoCase");
+    EXPECT_EQ(F.FirstLast(), u"adams");
+}
+
 TEST_P(KeyComboBound, ShowAllIndexesListsIndexNamesWithThePrimaryKeyForTheUnnamed) {
     TKeyForm F(GetParam());
     F.DS->IndexDefs().Add(u"", u"ID", ixPrimary);

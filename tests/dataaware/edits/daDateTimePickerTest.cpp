@@ -734,6 +734,41 @@ TEST_F(Picker, ShowsAndWritesABoundFieldOfBothDatasets) {
     }
 }
 
+// Delete on a bound picker's first part empties its text without the clear command; leaving then
+// clears the field, a date field that held a time of day included.
+TEST_F(Picker, AnEmptiedTextClearsTheBoundField) {
+    for (const char16_t* FieldName : {u"DAY", u"NOON", u"STAMP"}) {
+        SCOPED_TRACE(U8(FieldName));
+        TComponent Owner(nullptr);
+        auto* DS = new TMemDataSet(&Owner);
+        DS->FieldDefs().Add(u"DAY", ftDate);
+        DS->FieldDefs().Add(u"NOON", ftDate);
+        DS->FieldDefs().Add(u"STAMP", ftDateTime);
+        DS->Open();
+        DS->Append();
+        DS->FieldByName(u"DAY")->SetAsDateTime(D(2024, 3, 9, 0, 0));
+        DS->FieldByName(u"NOON")->SetAsDateTime(D(2024, 3, 9, 12, 0)); // a date field with a time
+        DS->FieldByName(u"STAMP")->SetAsDateTime(D(2024, 3, 9, 15, 30));
+        DS->Post();
+        auto* Source = new TDataSource(&Owner);
+        Source->SetDataSet(DS);
+        P->SetDataSource(Source);
+        P->SetDataField(FieldName);
+        Focus();
+        P->SetTokenPos(1);
+        P->SelectCurrentPart(P->DateTime());
+        Type("{del}");
+        EXPECT_EQ(U8(P->Text()), "");
+        Other->SetFocus();
+        WaitUntil([&] { return !P->Focused(); });
+        ASSERT_EQ(DS->State(), dsEdit);
+        DS->Post();
+        EXPECT_TRUE(DS->FieldByName(FieldName)->IsNull()) << Stamp(DS->FieldByName(FieldName)->AsDateTime());
+        P->SetDataSource(nullptr);
+        P->SetDataField(u"");
+    }
+}
+
 TEST_F(Picker, PasteTakesADateOrTimeAndRefusesTheRest) {
     struct Case {
         const char* Name;

@@ -306,6 +306,43 @@ TEST_P(LookupCombo, AClickInTheListPicksThatRecordAndCloses) {
     EXPECT_EQ(F.Cust()->AsInteger(), ID);
 }
 
+// A read-only combo's list shows the records but a click in it takes none, bound to a plain key
+// field or to no field at all.
+TEST_P(LookupCombo, AClickInAReadOnlyCombosListTakesNothing) {
+    for (const bool Bound : {true, false}) {
+        SCOPED_TRACE(Bound ? "bound to a key field" : "unbound");
+        TLookupForm F(GetParam());
+        if (!Bound) {
+            F.Combo->SetDataSource(nullptr);
+            F.Combo->SetDataField(u"");
+        }
+        F.Combo->SetReadOnly(true);
+        F.Show();
+        if (!Bound) F.Combo->SetValue(u"2");
+        ASSERT_EQ(F.Combo->Text(), u"Bergen Bikes");
+        F.Key(VK_F4);
+        ASSERT_TRUE(F.Combo->ReadDroppedDown());
+        TdaPopupGrid* G = F.Combo->Grid();
+        const TRect R = G->CellRect(G->IndicatorOffset(), G->TitleRows() + 4);
+        const TPoint P{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+        MouseDownMessage(G, P);
+        MouseUpMessage(G, P);
+        ProcessMessages();
+        if (F.Combo->ReadDroppedDown()) F.Key(VK_ESCAPE);
+        EXPECT_EQ(F.Combo->Text(), u"Bergen Bikes");
+        EXPECT_EQ(F.Combo->LookupValue(), u"2");
+        EXPECT_EQ(F.Cust()->AsInteger(), 2);
+        EXPECT_EQ(F.Data.Orders->State(), dsBrowse);
+    }
+}
+
+// The lookup combo opens and closes its list on the press itself: only the left button's does.
+TEST_P(LookupCombo, OnlyTheLeftButtonsPressOpensOrClosesTheList) {
+    TLookupForm F(GetParam());
+    F.Show();
+    ExpectOnlyTheLeftButtonOpensOrClosesTheList(F.Combo);
+}
+
 TEST_P(LookupCombo, AShortTableGivesAShortListAndTheListStaysOnTheScreen) {
     TLookupForm F(GetParam(), 3);
     F.Show();
@@ -972,6 +1009,87 @@ TEST_P(LookupCombo, BoundBeforeItsDataSetsOpenItTakesTheKeyFieldsAndShowsTheReco
         ASSERT_EQ(Orders->State(), dsEdit);
         Orders->Post();
         EXPECT_EQ(F.Cust->AsInteger(), 5);
+    }
+}
+
+// A lookup field keyed by a region and a number: the combo finds the part that matches both keys,
+// where either key alone would name another part.
+TEST_P(LookupCombo, ALookupFieldWithSeveralKeysFindsTheRecordMatchingThemAll) {
+    TTempFolder Temp;
+    TForm Owner{nullptr};
+    TDataSet* Parts = nullptr;
+    const char* Rows[][3] = {{"1", "1", "North one"}, {"1", "2", "North two"}, {"2", "1", "South one"}};
+    if (GetParam() == dkMemory) {
+        auto* M = new TMemDataSet(&Owner);
+        M->FieldDefs().Add(u"REGION", ftInteger);
+        M->FieldDefs().Add(u"ID", ftInteger);
+        M->FieldDefs().Add(u"NAME", ftString, 30);
+        M->Open();
+        for (const auto& R : Rows) {
+            M->Append();
+            M->FieldByName(u"REGION")->SetAsString(Utf8ToString(R[0]));
+            M->FieldByName(u"ID")->SetAsString(Utf8ToString(R[1]));
+            M->FieldByName(u"NAME")->SetAsString(Utf8ToString(R[2]));
+            M->Post();
+        }
+        Parts = M;
+    } else {
+        std::string Sql = "CREATE TABLE parts (REGION INTEGER, ID INTEGER, NAME VARCHAR(30));";
+        for (const auto& R : Rows)
+            Sql += std::string(" INSERT INTO parts VALUES (") + R[0] + ", " + R[1] + ", '" + R[2] + "');";
+        ASSERT_TRUE(RunProgram({"sqlite3", Temp.Sys("parts.sqlite"), Sql}).Succeeded);
+        auto* S = new TSQLiteDataSet(&Owner);
+        S->SetDatabaseName(Temp / "parts.sqlite");
+        S->SetTableName(u"parts");
+        S->Open();
+        Parts = S;
+    }
+    auto* Orders = new TMemDataSet(&Owner);
+    auto* Reg = new TIntegerField(&Owner);
+    Reg->SetFieldName(u"REG");
+    Reg->SetDataSet(Orders);
+    auto* Part = new TIntegerField(&Owner);
+    Part->SetFieldName(u"PART");
+    Part->SetDataSet(Orders);
+    auto* Name = new TStringField(&Owner);
+    Name->SetFieldName(u"PARTNAME");
+    Name->SetSize(30);
+    Name->SetFieldKind(fkLookup);
+    Name->SetLookupDataSet(Parts);
+    Name->KeyFields = u"REG;PART";
+    Name->LookupKeyFields = u"REGION;ID";
+    Name->LookupResultField = u"NAME";
+    Name->SetDataSet(Orders);
+    Orders->Open();
+    for (const auto& [R, P] : {std::pair{2, 1}, std::pair{1, 2}}) {
+        Orders->Append();
+        Reg->SetAsInteger(R);
+        Part->SetAsInteger(P);
+        Orders->Post();
+    }
+    TDataSource Source{&Owner};
+    Source.SetDataSet(Orders);
+    Owner.SetBounds(0, 0, 300, 200);
+    auto* Combo = new TdaDBLookupCombo(&Owner);
+    Combo->SetParent(&Owner);
+    Combo->SetBounds(10, 10, 180, 22);
+    Combo->SetLookupTable(Parts);
+    Combo->SetDataSource(&Source);
+    Combo->SetDataField(u"PARTNAME");
+    Combo->Loaded();
+    Owner.Show();
+    Combo->SetFocus();
+    ProcessMessages();
+    for (const auto& [Record, Shown] : {std::pair{1, u"South one"}, std::pair{2, u"North two"}}) {
+        Orders->SetRecNo(Record);
+        ProcessMessages();
+        EXPECT_EQ(Combo->Text(), Shown);
+        KeyMessages(Combo, VK_F4);
+        ProcessMessages();
+        EXPECT_TRUE(Combo->ReadDroppedDown());
+        EXPECT_EQ(Parts->FieldByName(u"NAME")->AsString(), Shown) << "the bar stands on the record found";
+        KeyMessages(Combo, VK_ESCAPE);
+        ProcessMessages();
     }
 }
 

@@ -354,6 +354,62 @@ TEST(GridExport, ClipboardHtmlFormatHeaderPointsAtItsFragment) {
     EXPECT_EQ(Sylk[Sylk.size() - 2], 'E');
 }
 
+// The SYLK export reaches the clipboard whole from a buffer of its own, however many records:
+// the same bytes as its text, the last record and the row count included.
+TEST(GridExport, ALongSylkExportReachesTheClipboardWhole) {
+    TForm Form{nullptr};
+    auto* DS = new TMemDataSet(&Form);
+    FillMem(DS, 3000);
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Grid = new TdaDBGrid(&Form);
+    Form.SetBounds(0, 0, 500, 240);
+    Grid->SetParent(&Form);
+    Grid->SetBounds(0, 0, 480, 200);
+    Grid->SetDataSource(Source);
+    Form.Show();
+    ProcessMessages();
+    TdaExportOptions* E = Grid->ExportOptions();
+    E->SetExportType(dagetSYLK);
+    E->SetOptions(TdaExportSaveOptions{esoShowHeader, esoClipboard});
+    E->Save();
+    const TBytes Sylk = Clipboard()->GetData(RegisterClipboardFormat(u"SYLK"));
+    ASSERT_GT(Sylk.size(), 3000u * 30);
+    EXPECT_EQ(Sylk.back(), 0);
+    const std::string Text(Sylk.begin(), Sylk.end() - 1);
+    EXPECT_EQ(Text, U8(Clipboard()->AsText()));
+    EXPECT_NE(Text.find("B;Y3001;"), std::string::npos);
+    EXPECT_NE(Text.find("\"name3000\""), std::string::npos);
+    EXPECT_EQ(Text.substr(Text.size() - 1), "E");
+}
+
+// A link whose address holds an "@" with a "." anywhere after it is written as a mail address.
+TEST(GridExport, AnHtmlExportWritesMailToForAddressesThatLookLikeMail) {
+    struct TCase {
+        const char16_t* Value;
+        const char* Href;
+    } Cases[] = {{u"j.doe@example.org", "href=\"MailTo:j.doe@example.org\""},
+                 {u"joe@nowhere", "href=\"joe@nowhere\""},
+                 {u"mailto:ann@example.org", "href=\"mailto:ann@example.org\""},
+                 {u"http://example.org/a", "href=\"http://example.org/a\""}};
+    TExportForm F;
+    for (const TCase& C : Cases) {
+        F.DS->Edit();
+        F.DS->FieldByName(u"NOTE")->SetAsString(C.Value);
+        F.DS->Post();
+        F.DS->Next();
+    }
+    F.DS->First();
+    F.Grid->ControlType()->Add(u"NOTE;URL-Link");
+    F.Grid->LayoutChanged();
+    TdaExportOptions* E = F.Grid->ExportOptions();
+    E->SetOptions(E->Options() + TdaExportSaveOptions{esoEmbedURL});
+    const std::string Html = ReadBytes(F.Export(dagetHTML, "links.html"));
+    for (const TCase& C : Cases)
+        EXPECT_NE(Html.find(C.Href), std::string::npos) << C.Href << "\n" << Html;
+    EXPECT_EQ(Html.find("MailTo:mailto:"), std::string::npos);
+}
+
 TEST(GridExport, ControlCharactersAndLoneLineBreaksKeepTheFilesReadable) {
     // Found by fuzzing: each file's bytes are the characters of one note.
     auto Chars = [](const std::string& Name) {

@@ -7,6 +7,7 @@
 #include "dataaware/grids/GridTestSupport.h"
 #include "dataaware/foundation/IntlTestSupport.h"
 #include "platform/base/Files.h"
+#include "platform/base/Ini.h"
 #include "platform/base/Registry.h"
 #include "platform/gui/Questions.h"
 #include "support/TestDriver.h"
@@ -120,6 +121,27 @@ TEST(GridLayoutStore, ADamagedSectionLeavesTheGridsOwnLayoutAndSaysSo) {
         EXPECT_EQ(F.Shown(), Before) << "nothing of the grid's layout is lost";
         EXPECT_EQ(ReadBytes(Temp.Sys("bad.ini")), C.Section) << "the file is left for the user to see";
     }
+}
+
+// A save the program asks for tells it that its layout was not kept; a grid being freed stays
+// silent. A folder standing where the file should be refuses the write, even to root.
+TEST(GridLayoutStore, AFailedSaveRaisesWhenAskedForAndStaysSilentWhenTheGridIsFreed) {
+    TTempFolder Temp;
+    ASSERT_TRUE(ForceDirectories(Temp / "layout.ini"));
+    TQuestionScript Q;
+    {
+        TLayoutForm F(Temp / "layout.ini", true);
+        F.Show();
+        String Raised;
+        try {
+            F.Grid->SaveToIniFile();
+        } catch (const EIniFileException& E) {
+            Raised = E.Message();
+        }
+        EXPECT_EQ(Raised, u"Unable to write to " + (Temp / "layout.ini"));
+    } // the grid saves as it is freed, and fails again
+    EXPECT_TRUE(Q.Asked().empty());
+    EXPECT_TRUE(DirectoryExists(Temp / "layout.ini"));
 }
 
 TEST(GridLayoutStore, RegistryKeepsTheLayoutUnderItsKeyAndTheSelectedListFormWritesGroups) {

@@ -108,6 +108,30 @@ TEST(GridMasks, TheSettersWriteIntoTheListTheEditorReads) {
     EXPECT_EQ(Fx.EditorMask(u"NAME"), u"###");
 }
 
+// An auto-fill flag set before its field has a mask keeps a line of its own, which the mask set
+// later joins; an empty mask leaves the field's flags in place.
+TEST(GridMasks, AnAutoFillFlagSetBeforeItsMaskIsKept) {
+    masked::TTableGrid Fx;
+    Fx.Grid->SetPictureMaskFromDataSet(false);
+    Fx.Grid->SetPictureAutoFill(u"NAME", false);
+    ASSERT_EQ(Fx.Grid->PictureMasks()->Count(), 1);
+    EXPECT_EQ(Fx.Grid->PictureMasks()->Strings(0), u"NAME\t\tF\tT");
+    Fx.Grid->SetPictureMask(u"NAME", u"###");
+    ASSERT_EQ(Fx.Grid->PictureMasks()->Count(), 1);
+    EXPECT_EQ(Fx.Grid->PictureMasks()->Strings(0), u"NAME\t###\tF\tT");
+    Fx.Grid->SetSelectedField(Fx.Table->FieldByName(u"NAME"));
+    KeyMessages(Fx.Grid, VK_F2);
+    ProcessMessages();
+    TdaInplaceEdit* E = Fx.Grid->Editor();
+    ASSERT_TRUE(E && E->Shown());
+    EXPECT_EQ(E->Picture().PictureMask(), u"###");
+    EXPECT_FALSE(E->Picture().AutoFill()) << "the editor takes the flag set before the mask";
+    KeyMessages(E, VK_ESCAPE);
+    Fx.Grid->SetPictureMask(u"NAME", u"");
+    ASSERT_EQ(Fx.Grid->PictureMasks()->Count(), 1);
+    EXPECT_EQ(Fx.Grid->PictureMasks()->Strings(0), u"NAME\t\tF\tT");
+}
+
 // A field's picture that the dataset defines itself reaches the cell editor, as it reaches an edit.
 TEST(GridMasks, TheCellEditorTakesThePictureTheDatasetDefines) {
     masked::TTableGrid Fx;
