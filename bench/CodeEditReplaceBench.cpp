@@ -1,7 +1,7 @@
 // Replacing every occurrence of a word in a 1,000,000-line sketch-like file (100,000 hits) with
 // the editor control's search and replace, as one undo step, beside sed doing the same
-// replacement on the file in the same run (a child process writing a new file); the ratio is
-// printed after the table.
+// replacement on the file, the two in turn in every iteration; the ratio is printed after the
+// table.
 //   build/bench/bench_codeedit_replace
 
 #include "editor/CodeEdit.h"
@@ -11,8 +11,8 @@
 #include "platform/base/Strings.h"
 #include "platform/gui/Forms.h"
 
+#include "BenchInterleave.h"
 #include "BenchScreen.h"
-#include "BenchTimes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,24 +58,30 @@ std::string SketchFile() {
     return Path;
 }
 
-void BM_OurReplaceAll(benchmark::State& State) {
-    TForm Form(nullptr);
-    Form.SetBounds(0, 0, 800, 600);
-    auto* Edit = new TCodeEdit(&Form);
-    Edit->SetParent(&Form);
-    Edit->SetAlign(alClient);
-    Edit->HandleNeeded();
-    auto* Engine = new TCodeEditSearch(&Form);
-    Edit->SetSearchEngine(Engine);
-    const TCodeSearchOptions Options{ssoReplaceAll, ssoEntireScope, ssoMatchCase, ssoWholeWord};
-    for (auto _ : State) {
-        State.PauseTiming();
+// One Replace All: the file loaded untimed, the replacement timed, then checked (untimed) to be
+// one undo step over every occurrence.
+class TOurReplace {
+public:
+    TOurReplace() : Form(nullptr) {
+        Form.SetBounds(0, 0, 800, 600);
+        Edit = new TCodeEdit(&Form);
+        Edit->SetParent(&Form);
+        Edit->SetAlign(alClient);
+        Edit->HandleNeeded();
+        Edit->SetSearchEngine(new TCodeEditSearch(&Form));
+        Load();
+    }
+    void Load() {
         Edit->Lines()->LoadFromFile(Utf8ToString(SketchFile()));
         Edit->UndoList()->Clear();
-        State.ResumeTiming();
-        const int Replaced = Edit->SearchReplace(u"blinkRate", u"flashRate", Options);
-        State.PauseTiming();
-        if (Replaced != Hits) State.SkipWithError("not every occurrence was replaced");
+    }
+    void Replace() {
+        const TCodeSearchOptions Options{ssoReplaceAll, ssoEntireScope, ssoMatchCase, ssoWholeWord};
+        Replaced = Edit->SearchReplace(u"blinkRate", u"flashRate", Options);
+    }
+    // Empty when the last replacement did all of it as one step.
+    std::string Fault() {
+        if (Replaced != Hits) return "not every occurrence was replaced";
         // One step: every undo item of the replacement carries the same change number.
         std::set<int> Numbers;
         TCodeEditUndoList* List = Edit->UndoList();
@@ -83,27 +90,51 @@ void BM_OurReplaceAll(benchmark::State& State) {
             Items.push_back(List->PopItem());
         for (const auto& Item : Items)
             Numbers.insert(Item->ChangeNumber());
-        if (Numbers.size() != 1 || Items.size() != 2u * Hits) State.SkipWithError("not one undo step");
-        State.ResumeTiming();
+        if (Numbers.size() != 1 || Items.size() != 2u * Hits) return "not one undo step";
+        return {};
     }
-    State.counters["hits"] = Hits;
+
+private:
+    TForm Form;
+    TCodeEdit* Edit = nullptr;
+    int Replaced = 0;
+};
+
+// sed doing the same replacement on the file: a child process writing a new file. It is spawned
+// without copying this process's page tables (a fork would leave every page of the editor's
+// buffer write-protected, and our next round would pay a fault for each).
+bool SedReplace(const std::string& Out) {
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addopen(&Actions, 1, Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string In = SketchFile();
+    char* const Args[] = {const_cast<char*>("sed"), const_cast<char*>("s/\\<blinkRate\\>/flashRate/g"),
+                          const_cast<char*>(In.c_str()), nullptr};
+    pid_t Pid = 0;
+    const int Error = posix_spawnp(&Pid, "sed", &Actions, nullptr, Args, environ);
+    posix_spawn_file_actions_destroy(&Actions);
+    if (Error != 0) return false;
+    int Status = 0;
+    waitpid(Pid, &Status, 0);
+    return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
 }
 
-void BM_SedReplaceAll(benchmark::State& State) {
+// Both sides in turn in every iteration, the order swapped each time, so that both meet the same
+// load; the ratio is the median of our rounds over the median of sed's.
+void BM_ReplaceAll(benchmark::State& State) {
+    TOurReplace Ours;
     const std::string Out = SketchFile() + ".sed";
-    for (auto _ : State) {
-        const pid_t Pid = fork();
-        if (Pid == 0) {
-            const int Fd = open(Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(Fd, 1);
-            execlp("sed", "sed", "s/\\<blinkRate\\>/flashRate/g", SketchFile().c_str(),
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int Status = 0;
-        waitpid(Pid, &Status, 0);
-        if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0) State.SkipWithError("sed failed");
-    }
+    std::string Fault;
+    bool SedFailed = false;
+    RunInterleaved(
+        State, "BM_ReplaceAll", [&] { Ours.Replace(); }, [&] { SedFailed |= !SedReplace(Out); },
+        [&] {
+            if (Fault.empty()) Fault = Ours.Fault();
+            Ours.Load();
+        },
+        [] {});
+    if (!Fault.empty()) State.SkipWithError(Fault.c_str());
+    if (SedFailed) State.SkipWithError("sed failed");
     std::error_code Ignored;
     std::filesystem::remove(Out, Ignored);
     State.counters["hits"] = Hits;
@@ -111,20 +142,15 @@ void BM_SedReplaceAll(benchmark::State& State) {
 
 } // namespace
 
-BENCHMARK(BM_OurReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SedReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReplaceAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 
 int main(int argc, char** argv) {
     UseOffscreenScreen();
     Application->Initialize();
     RegisterEditorClasses();
     benchmark::Initialize(&argc, argv);
-    TTimesReporter Reporter;
-    benchmark::RunSpecifiedBenchmarks(&Reporter);
-    const auto *Ours = Reporter.Find("BM_OurReplaceAll"), *Sed = Reporter.Find("BM_SedReplaceAll");
-    if (Ours && Sed)
-        std::printf("replace %d occurrences in %d lines: ours %.1f ms, sed %.1f ms, ours / sed = %.2f\n",
-                    Hits, LineCount, Ours->Real * 1e3, Sed->Real * 1e3, Ours->Real / Sed->Real);
+    benchmark::RunSpecifiedBenchmarks();
+    PrintInterleaved();
     std::error_code Ignored;
     std::filesystem::remove(SketchFile(), Ignored);
     benchmark::Shutdown();
