@@ -461,7 +461,9 @@ void TKitAppIniFileStorage::Flush() {
                     TKitIniDocument Base;
                     Base.SetUtf8Text(FOnDiskRead ? AnsiString(IniFile().TextRead()) : FOnDisk);
                     Theirs.MergeChanges(Base, IniFile());
-                    Theirs.SetEncoding(IniFile().Encoding());
+                    // The file as it stands now keeps its encoding: one read as UTF-8 would
+                    // otherwise go back to the code page this store read earlier.
+                    if (IniFile().Encoding() != FOnDiskEncoding) Theirs.SetEncoding(IniFile().Encoding());
                     IniFile() = std::move(Theirs);
                 }
             }
@@ -477,6 +479,7 @@ void TKitAppIniFileStorage::RememberOnDisk() {
     FOnDiskRead = true;
     FOnDisk = AnsiString();
     FOnDiskFile = FullFileName();
+    FOnDiskEncoding = IniFile().Encoding();
     GetFileStamp(FOnDiskFile, FOnDiskStamp);
 }
 

@@ -173,7 +173,8 @@ public:
     // Writes the document to FullFileName, creating its folder; failures go to OnError. Nothing
     // without a file, for a read-only store, or at design time. A file that another writer
     // changed since this store read or wrote it keeps what that writer wrote, except where this
-    // store changed the same key (or list) itself.
+    // store changed the same key (or list) itself, and is written in the encoding it was read in
+    // then (unless the program set one since).
     void Flush() override;
     // Reads FullFileName; a missing file empties the document. Read errors raise.
     void Reload() override;
@@ -198,6 +199,8 @@ private:
     bool FOnDiskRead = false;
     String FOnDiskFile;
     TFileStamp FOnDiskStamp;
+    // The encoding the document had then: one set since is the program's choice.
+    TEncoding* FOnDiskEncoding = nullptr;
     void RememberOnDisk();
 
 protected:

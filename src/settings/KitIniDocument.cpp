@@ -513,14 +513,18 @@ AnsiString TKitIniDocument::Encode(const AnsiString& Composed, TEncoding*& Used)
         Used = E;
         return Bytes + Composed;
     }
-    // An 8-bit encoding read from a file is kept while it holds every character written; one it
-    // cannot hold would come back as "?", so the file becomes UTF-8, which holds them all.
+    // An 8-bit encoding read from a file is kept while it holds every character written and its
+    // bytes read back in it: one it cannot hold would come back as "?", and bytes beyond ASCII that
+    // are all UTF-8 would be read as UTF-8, as other text. The file then becomes UTF-8, which holds
+    // them all.
     const String Text = Utf8ToString(Composed);
     TBytes Body;
     bool Holds = true;
     try {
         Body = E->GetBytes(Text);
-        Holds = E == TEncoding::Unicode() || E == TEncoding::BigEndianUnicode() || E->GetString(Body) == Text;
+        const string_view Bytes8(reinterpret_cast<const char*>(Body.data()), Body.size());
+        Holds = E == TEncoding::Unicode() || E == TEncoding::BigEndianUnicode() ||
+                (E->GetString(Body) == Text && (IsAscii(Bytes8) || !IsValidUtf8(Bytes8)));
     } catch (const Exception&) {
         Holds = false;
     }

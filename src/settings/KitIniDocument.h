@@ -28,7 +28,8 @@ public:
 
     // A byte-order mark selects the encoding (kept for writing back, with its mark); without
     // one UTF-8 is read, or Windows-1252 when the bytes are no UTF-8, kept for writing back
-    // while it holds every character (UTF-8 from the first one it cannot). Read errors raise.
+    // while it holds every character and its bytes are no UTF-8 (else UTF-8: the file reads
+    // back as the text written). Read errors raise.
     void LoadFromFile(const String& FileName);
     // The whole document, replacing the file in one step; EFCreateError on failure, the file
     // then as it was. The text written becomes the text read: what the document holds is then

@@ -5,10 +5,12 @@
 #include "support/ProcessMemory.h"
 #include "support/QuestionTestSupport.h"
 
+#include "settings/KitIniDocument.h"
 #include "settings/UtilSync.h"
 
 #include "platform/base/Encoding.h"
 #include "platform/base/Files.h"
+#include "platform/base/Ini.h"
 
 #include <cstdio>
 #include <fstream>
@@ -677,6 +679,104 @@ TEST_F(AppIniStorage, AnEightBitFileTakesEveryCharacterWritten) {
     TStorePtr Again = NewStore(Temp / "ansi.ini");
     EXPECT_EQ(U8(Again->ReadString(u"S\\Projects")), "/home/u/Проекты");
     EXPECT_EQ(U8(Again->ReadString(u"S\\Name")), "\u00E4");
+}
+
+namespace {
+
+enum TWriteRoad { wrStore, wrStoreAfterAnother, wrMemIniFile, wrProfile };
+
+struct TRoundTripCase {
+    const char* Name;
+    TWriteRoad Road;
+    std::string Start;   // the file the writer reads
+    std::string Another; // what another program writes over it once the store has read it
+    String Section;      // where the writer adds a key of its own at each write
+    std::vector<std::pair<String, String>> Values; // as the file reads after every write
+    TEncoding* Read; // as the settings document reads the file after every write
+};
+
+std::string EncodingName(const TEncoding* E) {
+    return E == nullptr             ? "UTF-8 without a mark"
+           : E == TEncoding::UTF8() ? "UTF-8 with a mark"
+           : E == TEncoding::ANSI() ? "Windows-1252"
+                                    : "another";
+}
+
+// A section whose name holds U+FEFF (EF BB BF in the middle of the file), with a value beyond ASCII.
+const String Marked = u"\uFEFFS";
+const std::string MarkedFile = "[\xEF\xBB\xBFS]\r\nk=\xC3\xA4\r\n";
+const std::vector<std::pair<String, String>> MarkedValues = {{Marked + u"\\k", u"\u00E4"}};
+
+const TRoundTripCase RoundTripCases[] = {
+    {"the store's flush", wrStore, MarkedFile, "", Marked, MarkedValues, nullptr},
+    {"the store's flush, from a file with a byte-order mark", wrStore, "\xEF\xBB\xBF" + MarkedFile, "",
+     Marked, MarkedValues, TEncoding::UTF8()},
+    {"the store's flush over another program's UTF-8",
+     wrStoreAfterAnother,
+     "[S]\r\nk=\xE4\r\n",
+     "[S]\r\nk=\xC3\xA4\r\n[T]\r\nv=\xC3\xA9\r\n",
+     u"S",
+     {{u"S\\k", u"\u00E4"}, {u"T\\v", u"\u00E9"}},
+     nullptr},
+    {"the store's flush over another program's UTF-8 with a byte-order mark",
+     wrStoreAfterAnother,
+     "[S]\r\nk=\xE4\r\n",
+     "\xEF\xBB\xBF[S]\r\nk=\xC3\xA4\r\n[T]\r\nv=\xC3\xA9\r\n",
+     u"S",
+     {{u"S\\k", u"\u00E4"}, {u"T\\v", u"\u00E9"}},
+     TEncoding::UTF8()},
+    // Read as Windows-1252 for the comment's byte; in that code page without the comment its bytes
+    // would be UTF-8, and read back as other text.
+    {"the store's flush, from Windows-1252 that would read as UTF-8",
+     wrStore,
+     "; caf\xE9\r\n[\xEF\xBB\xBFS]\r\nk=\xC3\xA4\r\n",
+     "",
+     u"\u00EF\u00BB\u00BFS",
+     {{u"\u00EF\u00BB\u00BFS\\k", u"\u00C3\u00A4"}},
+     nullptr},
+    {"the layer's UpdateFile", wrMemIniFile, MarkedFile, "", Marked, MarkedValues, nullptr},
+    {"WritePrivateProfileString", wrProfile, MarkedFile, "", Marked, MarkedValues, nullptr},
+};
+
+} // namespace
+
+// A settings file written back on each road reads as the text that was read and written, in the
+// encoding it was read in where that encoding holds it: read back twice, each time after a write.
+TEST_F(AppIniStorage, AFileWrittenBackReadsAsItWasReadOnEveryRoad) {
+    Store.reset();
+    const std::string Sys = StringToUtf8(File);
+    for (const TRoundTripCase& C : RoundTripCases) {
+        SCOPED_TRACE(C.Name);
+        WriteBytes(Sys, C.Start);
+        std::vector<std::pair<String, String>> Expected = C.Values;
+        for (const String New : {u"first", u"second"}) {
+            if (C.Road == wrMemIniFile) {
+                TMemIniFile Ini(File);
+                Ini.WriteString(C.Section, New, New);
+                Ini.UpdateFile();
+            } else if (C.Road == wrProfile) {
+                ASSERT_TRUE(WritePrivateProfileString(C.Section, New, New, File));
+            } else {
+                TStorePtr S = NewStore(File);
+                S->WriteString(C.Section + u"\\" + New, New);
+                if (C.Road == wrStoreAfterAnother && New == u"first") {
+                    // Saved as editors save: a new file in its place.
+                    WriteBytes(Sys + ".new", C.Another);
+                    ASSERT_EQ(std::rename((Sys + ".new").c_str(), Sys.c_str()), 0);
+                }
+            }
+            Expected.emplace_back(C.Section + u"\\" + New, New);
+            TKitIniDocument Read;
+            Read.LoadFromFile(File);
+            EXPECT_EQ(EncodingName(Read.Encoding()), EncodingName(C.Read)) << Hex(ReadBytes(Sys));
+            for (const auto& [Path, Value] : Expected) {
+                const size_t Cut = Path.rfind(u'\\');
+                EXPECT_EQ(U8(Read.ReadString(Path.substr(0, Cut), Path.substr(Cut + 1), u"(none)")),
+                          U8(Value))
+                    << U8(Path) << " in " << Hex(ReadBytes(Sys));
+            }
+        }
+    }
 }
 
 // With blanks kept, whatever the reader trims at a value's ends survives the file.
