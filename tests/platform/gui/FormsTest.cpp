@@ -238,16 +238,28 @@ const TModalCase ModalCases[] = {
 
 class ModalRun : public ::testing::TestWithParam<TModalCase> {};
 
+// A form with a panel whose press the test handles, and another panel that counts its presses:
+// the next click elsewhere.
+struct TPressForm {
+    TForm Form{nullptr};
+    TTestPanel* Held = new TTestPanel(&Form, &Form);
+    TTestPanel* Other = new TTestPanel(&Form, &Form);
+    int OtherDowns = 0;
+    TPressForm() {
+        Form.SetBounds(10, 10, 400, 300);
+        Held->SetBounds(10, 10, 100, 100);
+        Other->SetBounds(200, 10, 100, 100);
+        Other->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { ++OtherDowns; };
+    }
+};
+
 } // namespace
 
 TEST_P(ModalRun, InADoubleClickHandlerEndsTheCapture) {
     const TModalCase& C = GetParam();
-    TForm Form(nullptr);
-    Form.SetBounds(10, 10, 400, 300);
-    auto* Held = new TTestPanel(&Form, &Form);
-    Held->SetBounds(10, 10, 100, 100);
-    auto* Other = new TTestPanel(&Form, &Form);
-    Other->SetBounds(200, 10, 100, 100);
+    TPressForm P;
+    TForm& Form = P.Form;
+    TTestPanel* const Held = P.Held;
     auto* Menu = new TPopupMenu(&Form);
     auto* Item = new TMenuItem(Menu);
     Item->SetCaption(u"Open");
@@ -273,8 +285,6 @@ TEST_P(ModalRun, InADoubleClickHandlerEndsTheCapture) {
             break;
         }
     };
-    int OtherDowns = 0;
-    Other->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++OtherDowns; };
     Form.Show();
     TMessageLog Log(Held);
     TScopeExit Up([] { SetKeyState(VK_LBUTTON, false); });
@@ -288,12 +298,76 @@ TEST_P(ModalRun, InADoubleClickHandlerEndsTheCapture) {
 
     EXPECT_EQ(Log.Of(WM_CANCELMODE).size(), 1u);
     EXPECT_EQ(GetCapture(), HWND(0));
-    SynthClick(Other, {20, 20});
-    EXPECT_EQ(OtherDowns, 1);
+    SynthClick(P.Other, {20, 20});
+    EXPECT_EQ(P.OtherDowns, 1);
     Form.Hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ModalRun, ::testing::ValuesIn(ModalCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+namespace {
+
+struct TLetGoCase {
+    const char* Name;
+    bool Double; // the handler acts on a double click's press, else on a plain press
+    bool Drag;   // it asks for a drag that waits for its threshold, else for the capture
+};
+
+const TLetGoCase LetGoCases[] = {
+    {"PressCapture", false, false},
+    {"PressDrag", false, true},
+    {"DoubleClickCapture", true, false},
+    {"DoubleClickDrag", true, true},
+};
+
+class PressLetGo : public ::testing::TestWithParam<TLetGoCase> {};
+
+} // namespace
+
+// A press handler that lets the messages run until its button is up (the toolkit's release
+// arrives meanwhile) and only then asks for the mouse: the press takes neither the capture nor a
+// drag that waits for its threshold, and the next click elsewhere arrives where it falls.
+TEST_P(PressLetGo, AfterItsButtonIsUpThePressTakesNoCaptureAndNoWaitingDrag) {
+    const TLetGoCase& C = GetParam();
+    TPressForm P;
+    TTestPanel* const Held = P.Held;
+    bool Asked = false, LetGo = false;
+    Held->OnMouseDown = [&](TObject*, TMouseButton, TShiftState Shift, int, int) {
+        if (Shift.Contains(ssDouble) != C.Double) return;
+        QTimer::singleShot(0, [&] { SynthMouse(Held, smUp, {20, 20}); });
+        LetGo = WaitUntil([] { return GetKeyState(VK_LBUTTON) >= 0; });
+        if (C.Drag)
+            Held->BeginDrag(false);
+        else
+            Held->SetMouseCapture(true);
+        Asked = true;
+    };
+    P.Form.Show();
+    TScopeExit Up([&] {
+        SetKeyState(VK_LBUTTON, false);
+        if (Held->Dragging()) Held->EndDrag(false);
+        ReleaseCapture();
+    });
+
+    if (C.Double) {
+        SynthMouse(Held, smDown, {20, 20});
+        SynthMouse(Held, smUp, {20, 20});
+        SynthMouse(Held, smDoubleClick, {20, 20});
+    } else {
+        SynthMouse(Held, smDown, {20, 20});
+    }
+    ASSERT_TRUE(Asked);
+    EXPECT_TRUE(LetGo);
+    EXPECT_EQ(GetCapture(), HWND(0));
+    EXPECT_FALSE(Held->Dragging());
+    SynthClick(P.Other, {20, 20});
+    EXPECT_EQ(P.OtherDowns, 1);
+    EXPECT_FALSE(Held->Dragging());
+    P.Form.Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, PressLetGo, ::testing::ValuesIn(LetGoCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 // Three edits, a log of their enters and exits, and the three ways a user or a program moves the
