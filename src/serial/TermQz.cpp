@@ -5,11 +5,13 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Threads.h"
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/Placing.h"
 #include "platform/gui/Questions.h"
 #include "platform/os/SerialDevice.h"
 #include "serial/ComPortSetup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -51,6 +53,8 @@ constexpr Cardinal ReceiveFrame = 16;
 constexpr int ClosedErrorPaneHeight = 7;
 // Up to this many new lines go into the value log one by one; more, and it is made anew.
 constexpr int FewLogLines = 32;
+// The character Ctrl+V types, which an edit takes as its paste.
+constexpr Char CtrlV = 0x16;
 
 // The wire carries the system's code page, UTF-8: every character typed goes out, and what
 // a board prints (its sketch's text is UTF-8) reads as written. Bytes that are no UTF-8 show
@@ -358,11 +362,19 @@ void TfrmTerm::BuildPages() {
     memo1->Font()->SetColor(clYellow);
     memo1->Lines()->SetText(u"Write here");
     memo1->OnKeyPress = [this](TObject*, Char& Key) {
-        // A port whose device is gone is as good as closed: nothing typed is taken as sent.
-        if (!ComPort->Active() || ComPort->DeviceGone()) throw Exception(u"COM port is not open");
+        RefuseTxWhileClosed();
+        // Ctrl+V is the paste, whose text goes out (below), not a character of its own.
+        if (Key == CtrlV) return;
         String Text;
         if (TakeTyped(Key, Text)) SendText(Text);
     };
+    // What enters the pane goes out, pasted as well as typed (Ctrl+V, Shift+Insert, a program's
+    // paste): the pane never shows text that was not sent.
+    FTxWindowProc = memo1->WindowProc();
+    memo1->SetWindowProc([this](TMessage& Message) {
+        if (Message.Msg == WM_PASTE) SendPasted();
+        FTxWindowProc(Message);
+    });
     spl2 = MakeControl<TSplitter>(this, tsTerminal, u"spl2", alLeft);
     spl2->SetLeft(pnlTx->Width());
     mmoErrors = MakeControl<TMemo>(this, tsTerminal, u"mmoErrors", alBottom);
@@ -724,6 +736,20 @@ bool TfrmTerm::TakeTyped(Char Key, String& Text) {
     Text = FTypedHalf && Low ? String{FTypedHalf, Key} : String(1, Key);
     FTypedHalf = High ? Key : Char(0);
     return !High;
+}
+
+void TfrmTerm::RefuseTxWhileClosed() const {
+    // A port whose device is gone is as good as closed: nothing entered is taken as sent.
+    if (!ComPort->Active() || ComPort->DeviceGone()) throw Exception(u"COM port is not open");
+}
+
+void TfrmTerm::SendPasted() {
+    RefuseTxWhileClosed();
+    if (memo1->ReadOnly()) return;
+    // Each line break goes out as the Enter key sends it: a carriage return.
+    String Text = StringReplace(Clipboard()->AsText(), u"\r\n", u"\r", rfReplaceAll);
+    std::replace(Text.begin(), Text.end(), u'\n', u'\r');
+    if (!Text.empty()) SendText(Text);
 }
 
 void TfrmTerm::SendText(const String& Text) {

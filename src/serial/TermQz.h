@@ -83,6 +83,10 @@ public:
     bool WaitingForDevice() const;
     // Sends Text as 8-bit bytes when the port is open.
     void SendText(const String& Text);
+    // Raises "COM port is not open" while the port cannot take what the transmit pane enters.
+    void RefuseTxWhileClosed() const;
+    // Sends the clipboard's text that a paste enters into the transmit pane.
+    void SendPasted();
     // Text for a key typed: false while it is the first half of a character.
     bool TakeTyped(Char Key, String& Text);
     void AddErrorLine(const String& Text);
@@ -225,6 +229,8 @@ private:
     TTimer* FDeviceWatch = nullptr;
     // The device was there at the last look: it is opened at the next one, when it has settled.
     bool FDeviceSeen = false;
+    // The transmit pane's own message procedure, behind the one that sends its pastes.
+    TWndMethod FTxWindowProc;
     // The error line that says the device is absent; it goes when the port opens.
     String FAbsentLine;
 

@@ -13,7 +13,9 @@
 #include "support/TestSupport.h"
 #include "support/ThreadTestSupport.h"
 
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/Questions.h"
+#include "platform/gui/SynthInput.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +194,44 @@ TEST_F(TerminalOnALine, TypingSendsAndAClosedPortRefuses) {
     EXPECT_EQ(Catcher.Messages, std::vector<String>{u"COM port is not open"});
     EXPECT_EQ(Term->memo1->Text(), Before);
     EXPECT_EQ(Pair.Receive(1, 100), "");
+}
+
+// What a paste enters into the transmit pane goes out as typing does, each line break as the
+// carriage return of Enter, and Ctrl+V sends no character of its own; with the port closed every
+// road of the paste is refused as a key is, and the pane keeps its text.
+TEST_F(TerminalOnALine, APasteIntoTheTransmitPaneIsSentOrRefusedAsTyping) {
+    TExceptionCatcher Catcher;
+    const struct {
+        const char* Road;
+        std::function<void()> Paste;
+    } Roads[] = {
+        {"Ctrl+V", [&] { SynthKey(Term->memo1, 'V', {ssCtrl}); }},
+        {"Shift+Insert", [&] { SynthKey(Term->memo1, VK_INSERT, {ssShift}); }},
+        {"a program's paste", [&] { Term->memo1->PasteFromClipboard(); }},
+    };
+    Clipboard()->SetAsText(u"go 1\nstop\u00e9");
+    Term->memo1->SetFocus();
+    for (const auto& R : Roads) {
+        SCOPED_TRACE(R.Road);
+        Term->OpenTermPort();
+        Term->memo1->Clear();
+        R.Paste();
+        ProcessMessages();
+        EXPECT_EQ(Pair.Receive(10, 2000), "go 1\rstop\xc3\xa9");
+        EXPECT_EQ(Pair.Receive(1, 100), "");
+        EXPECT_EQ(Utf8(Term->memo1->Text()), "go 1\r\nstop\u00e9");
+
+        Term->CloseTermPort();
+        Catcher.Messages.clear();
+        try {
+            R.Paste();
+        } catch (const Exception& E) { // a program's own call is refused to it
+            Catcher.Messages.push_back(E.Message());
+        }
+        ProcessMessages();
+        EXPECT_EQ(Catcher.Messages, std::vector<String>{u"COM port is not open"});
+        EXPECT_EQ(Utf8(Term->memo1->Text()), "go 1\r\nstop\u00e9");
+    }
 }
 
 // The wire carries the system's code page (UTF-8) both ways: every letter typed goes out, a
