@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -1132,12 +1133,17 @@ void TfrmTerm::ShowHelp() {
     rtfHelp->SetBounds(0, 0, ClientWidth(), ClientHeight());
     rtfHelp->BringToFront();
     rtfHelp->SetVisible(true);
-    // Escape reaches the pane that has the focus.
-    if (Visible()) rtfHelp->SetFocus();
+    if (!Visible()) return;
+    // Escape reaches the pane that has the focus; hidden again, it gives the focus back.
+    if (ActiveControl() != rtfHelp) FFocusBeforeHelp = ActiveControl();
+    rtfHelp->SetFocus();
 }
 
 void TfrmTerm::HideHelp() {
+    const bool HadFocus = rtfHelp->Focused();
     rtfHelp->SetVisible(false);
+    TWinControl* Back = std::exchange(FFocusBeforeHelp, nullptr);
+    if (HadFocus && Back && Back->CanFocus()) Back->SetFocus();
 }
 
 void TfrmTerm::RunTestSignal() {

@@ -229,6 +229,8 @@ private:
     TTimer* FDeviceWatch = nullptr;
     // The device was there at the last look: it is opened at the next one, when it has settled.
     bool FDeviceSeen = false;
+    // The control that had the focus before the help pane took it; it gets it back.
+    TWinControl* FFocusBeforeHelp = nullptr;
     // The transmit pane's own message procedure, behind the one that sends its pastes.
     TWndMethod FTxWindowProc;
     // The error line that says the device is absent; it goes when the port opens.

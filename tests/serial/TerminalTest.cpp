@@ -999,6 +999,35 @@ TEST(Terminal, TheHelpPaneShowsTheStoredHelpAndHidesOnEscapeOrDoubleClick) {
     }
 }
 
+// Hidden again by Escape or a double click, the help pane gives the focus back to the pane the
+// user typed in before, so that the next key goes out as before the help was shown.
+TEST_F(TerminalOnALine, TheHelpPaneGivesTheFocusBackToTheTransmitPane) {
+    TToolButton* HelpButton = nullptr;
+    for (int I = 0; I < Term->ToolBar1->ButtonCount(); ++I)
+        if (Term->ToolBar1->Buttons(I)->Action() == Term->actHelp) HelpButton = Term->ToolBar1->Buttons(I);
+    ASSERT_NE(HelpButton, nullptr);
+    const std::function<void()> Hides[] = {[&] { SynthKey(Term->rtfHelp, VK_ESCAPE); },
+                                           [&] {
+                                               SynthDoubleClick(Term->rtfHelp, {40, 40});
+                                               SetKeyState(VK_LBUTTON, false);
+                                           }};
+    Term->memo1->SetFocus();
+    for (const auto& Hide : Hides) {
+        SynthClick(Term->ToolBar1, {HelpButton->Left() + HelpButton->Width() / 2,
+                                    HelpButton->Top() + HelpButton->Height() / 2});
+        ProcessMessages();
+        ASSERT_TRUE(Term->rtfHelp->Visible());
+        EXPECT_TRUE(Term->rtfHelp->Focused());
+        Hide();
+        ProcessMessages();
+        EXPECT_FALSE(Term->rtfHelp->Visible());
+        EXPECT_TRUE(Term->memo1->Focused());
+        SynthKey(FindControl(GetFocus()), 'K');
+        ProcessMessages();
+        EXPECT_EQ(Pair.Receive(1, 2000), "k");
+    }
+}
+
 TEST(Terminal, TheTestSignalDrawsRandomPointsUntilStopped) {
     TTempFolder Temp;
     TfrmTerm Term(nullptr);
