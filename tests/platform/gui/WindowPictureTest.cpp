@@ -471,4 +471,33 @@ TEST_F(TFormFixture, AWindowCoveredWholeByItsWindowsHoldsNoPicture) {
     EXPECT_TRUE(ShowsAFullRepaint(Form));
 }
 
+// A window shown over its siblings (over part of one, or over the whole client area) and hidden
+// again: what it covered is shown as a whole new paint shows it, not with the pixels it left there.
+TEST_F(TFormFixture, WhatAWindowOverItsSiblingsCoveredIsPaintedAgainWhenItHides) {
+    Form->SetColor(clGreen);
+    auto* Left = new TTestPanel(Form, Form);
+    Left->SetAlign(alLeft);
+    Left->SetWidth(150);
+    Left->SetColor(clYellow);
+    auto* Rest = new TBandPanel(Form, Form);
+    Rest->SetAlign(alClient);
+    auto* Cover = new TTestPanel(Form, Form);
+    Cover->SetVisible(false);
+    Cover->SetColor(clWhite);
+    Form->Show();
+    Pump();
+    for (const TRect& Place : {Rect(0, 0, 100, 100), Rect(0, 0, Form->ClientWidth(), Form->ClientHeight())}) {
+        SCOPED_TRACE(Place.Right);
+        Cover->SetBounds(Place.Left, Place.Top, Place.Width(), Place.Height());
+        Cover->BringToFront();
+        Cover->SetVisible(true);
+        Pump();
+        EXPECT_EQ(PixelAt(Shown(Form), 20, 20), clWhite);
+        Cover->SetVisible(false);
+        Pump();
+        EXPECT_EQ(PixelAt(Shown(Form), 20, 20), clYellow);
+        EXPECT_TRUE(ShowsAFullRepaint(Form));
+    }
+}
+
 } // namespace

@@ -465,6 +465,7 @@ void FlushUpdateRequests(bool Now) {
         if (!Owner) continue;
         const QRegion Area = std::exchange(Owner->UpdateRequested, QRegion());
         if (Area.isEmpty()) continue;
+        Owner->UpdateHandedOver += Area;
         const bool Alone = std::count(Tops.begin(), Tops.end(), W->window()) == 1;
         if (Now && Alone && GPaintDepth == 0)
             W->repaint(Area);
@@ -1241,8 +1242,17 @@ void TQtWindow::paintEvent(QPaintEvent* Event) {
     }
     QPoint Offset;
     QImage* const Store = FOwner->SharedPicture(Offset);
+    // What this paint shows of the window's own requests; the rest the toolkit asks for itself.
+    const QRegion Asked = IntoShown ? std::exchange(FOwner->UpdateHandedOver, QRegion()) : QRegion();
     if (FOwner->StoreView.On) {
         FOwner->StoreViewValid();
+        // The shown picture holds the window's pixels where it drew them, but not where a window
+        // over it (a sibling, or one over a parent) painted and has gone since: a paint there
+        // that the window did not ask for is painted anew.
+        if (const QRegion Foreign = Region - Asked; IntoShown && FOwner->StoreView.On && !Foreign.isEmpty()) {
+            FOwner->Invalid += Foreign;
+            FOwner->EraseNeeded = true;
+        }
     } else if (!FOwner->StoreView.On && Store && IntoShown && !FOwner->Buffer.isNull() &&
                !FOwner->PictureDropped) {
         FOwner->EnterStore(Store, Offset);

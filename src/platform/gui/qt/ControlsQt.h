@@ -162,6 +162,9 @@ struct TWindowPrivate {
     // (see FlushUpdateRequests).
     void RequestUpdate(const QRegion& Region);
     QRegion UpdateRequested;
+    // What the requests handed to the toolkit asked to show, until its paint comes: a paint of
+    // anything else is the toolkit's own (a window over this one hidden or moved away).
+    QRegion UpdateHandedOver;
     // Runs WM_NCPAINT, WM_ERASEBKGND and WM_PAINT for the invalid area, into the buffer.
     void PaintInvalid();
     // Moves buffer pixels of Area (window coordinates) by (DX, DY) within Clip; with Invalidate
