@@ -175,7 +175,17 @@ void TfrmOptions::FormCreate(TObject*) {
     // restore that fails half-way leaves the path's own reading of them on.
     TScopeExit Restored([this] { FRestoring = false; });
     if (fs1->IsActive()) fs1->RestoreFormPlacement();
+    // The dialog's place is written once it has been opened (see DoShow): a dialog not opened in
+    // a run has no place of its own, and leaves the stored one, or the designed placing (centred
+    // on the main window), to its next opening.
+    fs1->SetOptions(TPlacementOptions{});
     TakeStartingValues(fs1, appIniStor);
+}
+
+void TfrmOptions::DoShow() {
+    // Before the storage's own show handler, which places the window where it was stored.
+    fs1->SetOptions(TPlacementOptions{fpLocation});
+    TForm::DoShow();
 }
 
 String TfrmOptions::StoredPathToProjects() {

@@ -74,6 +74,9 @@ public:
     // The version and the boards of the Arduino folder just set.
     void ArduinoPathChanged();
 
+protected:
+    void DoShow() override;
+
 private:
     std::unique_ptr<TStringList> slInternalArduinoNames;
     bool FRestoring = false;

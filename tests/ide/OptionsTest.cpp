@@ -2,6 +2,7 @@
 // and of small fixtures, the used boards, the viewers per extension, and the ".opt" file that keeps
 // them from one start to the next.
 
+#include "ide/FormSettings.h"
 #include "ide/Options.h"
 
 #include "platform/base/Files.h"
@@ -268,6 +269,28 @@ TEST_F(OptionsTest, ACountNoWriterWroteKeepsTheItemsHeld) {
         EXPECT_EQ(Saved.find("Count=" + Count + "\r\n"), std::string::npos) << Count;
         EXPECT_NE(Saved.find("Item1=Ext=txt\r\nCount=2\r\n"), std::string::npos) << Count;
     }
+}
+
+// A dialog with no place of its own (a fresh program folder, or only runs that never opened it)
+// opens as designed, centred (on the main window; in this test program, which has none, on the
+// screen), not at the top left corner where its unopened window stood.
+TEST_F(OptionsTest, TheFirstOpeningIsCentredAsDesigned) {
+    const auto OpensCentred = [this] {
+        auto F = Create();
+        F->Show();
+        const TRect Work = Screen->WorkAreaRect();
+        EXPECT_EQ(F->Left(), Work.Left + (Work.Width() - F->Width()) / 2);
+        EXPECT_EQ(F->Top(), Work.Top + (Work.Height() - F->Height()) / 2);
+        F->Hide();
+    };
+    OpensCentred(); // a fresh program folder
+    std::filesystem::remove(StringToUtf8(ChangeFileExt(ProgramFile(), u".opt")));
+    // A run that ends without opening it writes its settings as Morvane's end does.
+    for (int Run = 0; Run < 2; ++Run) {
+        auto F = Create();
+        WriteSettingsNow(F->fs1, F->appIniStor);
+    }
+    OpensCentred();
 }
 
 TEST_F(OptionsTest, SettingsAreBackAtCreationAndTheStoredPlaceAtTheFirstOpening) {
