@@ -21,6 +21,13 @@ int GlyphUnits(const Char* Text, int Index, int Count) {
     return Index + 1 < Count && IsHighSurrogate(Text[Index]) && IsLowSurrogate(Text[Index + 1]) ? 2 : 1;
 }
 
+// The width of the whole cells a character of Width takes on a grid of Cell: at least its one
+// cell, so that the grid stays the buffer's, a wider character (a wide glyph) as many as it needs.
+int CellsWidth(int Width, int Cell) {
+    if (Width != Cell && Cell > 0 && Width > 0) return (Width + Cell - 1) / Cell * Cell;
+    return Cell;
+}
+
 } // namespace
 
 TheLogFont LogFontOf(const TFont* Font) {
@@ -392,18 +399,9 @@ int TheTextDrawer::RealWidthOf(const Char* Text, int Count) {
 
 int TheTextDrawer::CharOverhang(const Char* Text, int Count) {
     if (!FDC || Count <= 0) return 0;
-    TABC ABC;
-    int Ink = 0;
-    int Advance = FDC->TextExtent(String(Text, Count)).cx;
-    if (InkOf(Text, Count, ABC)) {
-        Ink = ABC.abcA + int(ABC.abcB) + std::max(ABC.abcC, 0);
-        Advance = ABC.abcA + int(ABC.abcB) + ABC.abcC;
-    } else {
-        TTextMetric Metric;
-        if (Count != 1 || Text[0] >= 255 || !FDC->GetTextMetrics(Metric)) return 0;
-        Ink = Metric.tmAveCharWidth + Metric.tmOverhang;
-    }
-    return std::max(Ink - Advance, 0);
+    // Beyond the cells the character takes, as ExtTextOut lays it out: a wide glyph whose ink
+    // ends inside its cells leans out of nothing, however far its ink passes its own advance.
+    return std::max(RealWidthOf(Text, Count) - CellsWidth(CharWidthOf(Text, Count), CharWidth()), 0);
 }
 
 void TheTextDrawer::ExtTextOut(int X, int Y, const TTextOutOptions& Options, TRect ARect, const Char* Text,
@@ -418,9 +416,7 @@ void TheTextDrawer::ExtTextOut(int X, int Y, const TTextOutOptions& Options, TRe
         const int W = CharWidthOf(Text + I, N);
         // Every character takes at least its one cell, so that the grid stays the buffer's:
         // a character that measures nothing (a control or combining character) keeps a cell.
-        int Adv = Cell;
-        if (W != Cell && Cell > 0 && W > 0) Adv = (W + Cell - 1) / Cell * Cell;
-        FETODist[I] = Adv;
+        FETODist[I] = CellsWidth(W, Cell);
         if (N == 2) FETODist[I + 1] = 0;
         Last = I;
         I += N;

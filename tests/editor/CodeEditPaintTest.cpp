@@ -472,6 +472,30 @@ TEST_F(CodeEditPaint, TheSlantedLastGlyphOfARowKeepsTheInkBeyondItsCell) {
     ExpectRow(*B, 1, {{6, clWhite}, {20, clWhite}});
 }
 
+// A wide glyph whose ink ends inside its two cells ends a slanted row: the fill of the rest of the
+// row starts where the glyph's cells end (or its ink, were it wider), leaving no strip of the row
+// unpainted (drawn into a picture, such a strip shows black).
+TEST_F(CodeEditPaint, AWideGlyphEndingASlantedRowLeavesNoStripOfTheRowUnpainted) {
+    TCanvas Probe;
+    Probe.Font()->Assign(Edit->Font());
+    Probe.Font()->SetStyle({fsItalic});
+    TABC ABC;
+    ASSERT_TRUE(Probe.GetCharABCWidths(u'\u4E2D', u'\u4E2D', &ABC));
+    TTestHighlighter H; // comments are slanted
+    Edit->SetHighlighter(&H);
+    Edit->SetText(u"/*\u4E2D\r\nx");
+    ProcessMessages();
+    auto B = NewCanvasBitmap(Edit->Width(), Edit->Height(), clRed);
+    Edit->PaintTo(B->Canvas(), 0, 0);
+    const TRect Glyph = CellRect(3, 4, 1);
+    ASSERT_FALSE(InkBox(B->Canvas(), Glyph).IsEmpty()) << "the glyph is drawn";
+    const int Lean = std::max(ABC.abcA + int(ABC.abcB) + std::max(ABC.abcC, 0) - Glyph.Width(), 0);
+    for (int Y = Glyph.Top; Y < Glyph.Bottom; ++Y)
+        for (int X = Glyph.Right + Lean; X < Edit->ClientWidth(); ++X)
+            ASSERT_EQ(ColorText(B->Canvas()->Pixels(X, Y)), ColorText(ColorToRGB(clWhite))) << X << "," << Y;
+    Edit->SetHighlighter(nullptr);
+}
+
 TEST_F(CodeEditPaint, APageMoveIsPaintedOnceAndShowsTheNewLines) {
     NumberedLines(200);
     ProcessMessages();
