@@ -285,6 +285,9 @@ void TCustomCodeEdit::DeleteSelectionInMode() {
         if (FOptions.Contains(eoScrollPastEol) && FOptions.Contains(eoTrimTrailingSpaces))
             S = TrimTrailingSpaces(S);
         if (B.Line <= FLines->Count()) FLines->SetString(B.Line - 1, S);
+        // The caret is moved here without PlaceCaret: the line it leaves (a selection need not
+        // hold it) would keep the active line's colour until something else painted it.
+        if (FActiveLineColor != clNone && FCaretY != B.Line) InvalidateLine(FCaretY);
         FCaretX = B.Char;
         FCaretY = B.Line;
         SetCaretInternal(B);

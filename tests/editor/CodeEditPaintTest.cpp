@@ -627,6 +627,32 @@ TEST_F(CodeEditPaint, ATypedCharacterInvalidatesOnlyItsLineAndGutterCell) {
     }
 }
 
+// Typing over a selection that does not hold the caret moves the caret to the selection's line:
+// the line it leaves loses the active line's colour, by typing and by a program's replacement.
+TEST_F(CodeEditPaint, TypingOverASelectionAwayFromTheCaretRepaintsTheLineTheCaretLeaves) {
+    Edit->SetActiveLineColor(clAqua);
+    for (const bool Typed : {true, false}) {
+        SCOPED_TRACE(Typed ? "typed" : "set");
+        Edit->SetText(u"one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven");
+        Edit->SetFocus();
+        Edit->SetCaretXY({2, 6});
+        ProcessMessages();
+        Edit->SetBlockBegin({2, 4});
+        Edit->SetBlockEnd({4, 4});
+        ASSERT_EQ(Edit->CaretY(), 6);
+        ProcessMessages();
+        if (Typed)
+            CharMessages(Edit, u"x");
+        else
+            Edit->SetSelText(u"x");
+        ASSERT_EQ(Edit->CaretY(), 4);
+        auto B = Grab("caret-left-its-line.png");
+        ExpectRow(*B, 6, {{1, clWhite}, {10, clWhite}});
+        ExpectRow(*B, 4, {{10, clAqua}});
+        EXPECT_TRUE(SameAsAFullRepaint(Edit, Typed ? "typed" : "set"));
+    }
+}
+
 // One line's gutter cell is marked for painting alone; a line outside the text marks nothing.
 TEST_F(CodeEditPaint, InvalidateGutterLineMarksOneLinesGutterCell) {
     Edit->Gutter()->SetShowLineNumbers(true);
