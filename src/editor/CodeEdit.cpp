@@ -238,6 +238,9 @@ void TCustomCodeEdit::LinesChanged(TObject*) {
     if (FCaretY > std::max(FLines->Count(), 1)) PlaceCaret(CaretXY(), false);
     // With a window, every text change leaves the selection empty on the caret, in its mode.
     if (HandleAllocated()) {
+        // A change through the lines leaves the selection's other rows as they were: they are
+        // painted again without it.
+        if (SelAvail()) InvalidateSelection();
         FBlockBegin = CaretXY();
         FBlockEnd = CaretXY();
     }

@@ -653,6 +653,34 @@ TEST_F(CodeEditPaint, TypingOverASelectionAwayFromTheCaretRepaintsTheLineTheCare
     }
 }
 
+// A change through the lines empties the selection: its rows are painted again without it,
+// whichever lines the change touched.
+TEST_F(CodeEditPaint, AChangeThroughTheLinesRepaintsTheSelectionItEmpties) {
+    const struct {
+        const char* Name;
+        std::function<void(TStrings*)> Change;
+    } Cases[] = {
+        {"exchange", [](TStrings* L) { L->Exchange(0, 6); }},
+        {"replace", [](TStrings* L) { L->SetString(6, u"new"); }},
+        {"add", [](TStrings* L) { L->Add(u"new"); }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Edit->SetText(Blanks + u"\r\n" + Blanks + u"\r\n" + Blanks + u"\r\n" + Blanks + u"\r\n" + Blanks +
+                      u"\r\n" + Blanks + u"\r\nlast");
+        Edit->SetBlockBegin({1, 2});
+        Edit->SetBlockEnd({5, 5});
+        ProcessMessages();
+        ExpectRow(*Grab("selected.png"), 3, {{2, SelBack}});
+        C.Change(Edit->Lines());
+        ASSERT_FALSE(Edit->SelAvail());
+        auto B = Grab("emptied.png");
+        for (int Row = 2; Row <= 5; ++Row)
+            ExpectRow(*B, Row, {{2, clWhite}, {10, clWhite}});
+        EXPECT_TRUE(SameAsAFullRepaint(Edit, C.Name));
+    }
+}
+
 // One line's gutter cell is marked for painting alone; a line outside the text marks nothing.
 TEST_F(CodeEditPaint, InvalidateGutterLineMarksOneLinesGutterCell) {
     Edit->Gutter()->SetShowLineNumbers(true);
