@@ -9,6 +9,7 @@
 #include "support/PictureCompare.h"
 
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -371,6 +372,145 @@ TEST_F(CodeEditPaint, TheLineStatesFollowEveryChangeOfTheLines) {
         Fresh->SetHighlighter(&H);
         ProcessMessages();
         EXPECT_TRUE(SamePicture(*After, *GrabControl(Fresh.get()), C.Name));
+    }
+    Edit->SetHighlighter(nullptr);
+}
+
+// The editor's paint roads (a typed key repainting its line alone, page moves left to the next
+// paint, the widths and line states it keeps, rows of wrapped lines) over random keys, commands,
+// changes of the lines and of the view: after each the picture is what a full repaint draws, and
+// now and then what a new editor given the same text and view draws.
+TEST_F(CodeEditPaint, RandomEditsAndMovesPaintWhatAFullRepaintAndANewEditorPaint) {
+    TTestHighlighter H;
+    Edit->SetHighlighter(&H);
+    Edit->SetScrollBars(StdCtrls::ssBoth);
+    Edit->Gutter()->SetShowLineNumbers(true);
+    Edit->SetActiveLineColor(clAqua);
+    TForm Other(nullptr);
+    Other.SetBounds(0, 0, 800, 600);
+    Other.Show();
+    const std::vector<String> Pieces = {u"x", u"/*", u"*/", u"\t", u"word ", u"int a;", u"// c", u"\u4E2D"};
+    for (unsigned Seed = 1; Seed <= 20; ++Seed) {
+        std::mt19937 Random(Seed);
+        auto Pick = [&](int N) { return N > 0 ? int(Random() % unsigned(N)) : 0; };
+        auto RandomLine = [&] {
+            String Line;
+            for (int K = Pick(6); K > 0; --K)
+                Line += Pieces[size_t(Pick(int(Pieces.size())))];
+            return Line;
+        };
+        String Text;
+        for (int I = 0; I < 40; ++I)
+            Text += (I ? u"\r\n" : u"") + RandomLine();
+        Edit->SetWordWrap(false);
+        Edit->SetTabWidth(8);
+        Edit->SetText(Text);
+        Edit->SetFocus();
+        ProcessMessages();
+        for (int Step = 0; Step < 40; ++Step) {
+            std::string What;
+            const int Count = Edit->Lines()->Count();
+            switch (Pick(12)) {
+            case 0:
+            case 1: {
+                const Word Keys[] = {Word('X'),     Word(VK_BACK), Word(VK_DELETE), Word(VK_RETURN),
+                                     Word(VK_DOWN), Word(VK_UP),   Word(VK_NEXT),   Word(VK_PRIOR),
+                                     Word(VK_END),  Word(VK_HOME)};
+                const Word Key = Keys[Pick(10)];
+                What = "key " + std::to_string(Key);
+                SynthKey(Edit, Key);
+                break;
+            }
+            case 2:
+                What = "caret";
+                Edit->SetCaretXY({1 + Pick(12), 1 + Pick(Count)});
+                break;
+            case 3:
+                What = "select";
+                Edit->SetBlockBegin({1 + Pick(8), 1 + Pick(Count)});
+                Edit->SetBlockEnd({1 + Pick(8), 1 + Pick(Count)});
+                break;
+            case 4:
+                What = "put in";
+                Edit->SetSelText(RandomLine() + (Pick(2) ? u"\r\n" + RandomLine() : String()));
+                break;
+            case 5:
+                What = "lines changed";
+                switch (Pick(4)) {
+                case 0:
+                    What += " set";
+                    Edit->Lines()->SetString(Pick(Count), RandomLine());
+                    break;
+                case 1:
+                    What += " insert";
+                    Edit->Lines()->Insert(Pick(Count + 1), RandomLine());
+                    break;
+                case 2:
+                    What += " delete";
+                    if (Count > 1) Edit->Lines()->Delete(Pick(Count));
+                    break;
+                default:
+                    What += " exchange";
+                    Edit->Lines()->Exchange(Pick(Count), Pick(Count));
+                    break;
+                }
+                break;
+            case 6:
+                What = "top line";
+                Edit->SetTopLine(1 + Pick(Count));
+                break;
+            case 7:
+                What = Pick(2) ? "undo" : "redo";
+                if (What == "undo")
+                    Edit->Undo();
+                else
+                    Edit->Redo();
+                break;
+            case 8:
+                What = "tab width";
+                Edit->SetTabWidth(1 + Pick(8));
+                break;
+            case 9:
+                What = "word wrap";
+                Edit->SetWordWrap(!Edit->WordWrap());
+                break;
+            case 10:
+                What = "width";
+                Edit->SetWidth(Edit->Width() + (Pick(2) ? 1 : -1) * Edit->CharWidth() * (1 + Pick(3)));
+                break;
+            default:
+                What = "type";
+                // A typed tab may move the focus; tabs come in through the lines.
+                String Typed = RandomLine();
+                std::erase(Typed, u'\t');
+                CharMessages(Edit, Typed);
+                break;
+            }
+            const std::string At =
+                "seed " + std::to_string(Seed) + ", step " + std::to_string(Step) + ": " + What;
+            ASSERT_TRUE(SameAsAFullRepaint(Edit, "step")) << At;
+            if (Step % 8 != 7) continue;
+            // The line states and widths kept through the changes are those a new editor works out.
+            Edit->SetBlockBegin(Edit->CaretXY());
+            ProcessMessages();
+            auto Shown = GrabControl(Edit);
+            std::unique_ptr<TCodeEdit> Fresh(
+                EditorLike(Other, Edit->Font()->Name().c_str(), Edit->Font()->Size(), Edit->Lines()->Text()));
+            Fresh->SetScrollBars(StdCtrls::ssBoth);
+            Fresh->SetBorderStyle(Edit->BorderStyle());
+            Fresh->Gutter()->SetShowLineNumbers(true);
+            Fresh->Gutter()->SetColor(Edit->Gutter()->Color());
+            Fresh->SetActiveLineColor(clAqua);
+            Fresh->SetTabWidth(Edit->TabWidth());
+            Fresh->SetWordWrap(Edit->WordWrap());
+            Fresh->SetBounds(0, 0, Edit->Width(), Edit->Height());
+            Fresh->SetHighlighter(&H);
+            Fresh->SetCaretXY(Edit->CaretXY());
+            Fresh->SetTopLine(Edit->TopLine());
+            Fresh->SetLeftChar(Edit->LeftChar());
+            ProcessMessages();
+            ASSERT_TRUE(SamePicture(*Shown, *GrabControl(Fresh.get()), "fresh")) << At;
+        }
     }
     Edit->SetHighlighter(nullptr);
 }

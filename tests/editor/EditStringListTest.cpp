@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -802,4 +803,172 @@ TEST(EditStringList, ObjectsAndStatesFollowTheirLinesThroughRandomEdits) {
         }
     }
     EXPECT_GT(L.Count(), 20);
+}
+
+// The buffer's shortcuts (lines of a loaded file read where the file's text lies, the longest
+// line kept known through a change of one line, the character indexes and display lengths worked
+// out when asked, lines that show as they stand) against a plain list of the lines: random loads,
+// changes of lines, insertions, deletions, swaps and tab widths, every answer after each step and
+// the file saved at the end of each round.
+TEST(EditStringList, RandomEditsAnswerAsAPlainListOfLines) {
+    const std::vector<String> Pieces = {u"a", u"\t", u"xyz", u"\u00E9", u"\u4E2D", u" ", u"long line "};
+    TTempFolder Dir;
+    for (unsigned Seed = 1; Seed <= 60; ++Seed) {
+        std::mt19937 Random(Seed);
+        auto Pick = [&](int N) { return N > 0 ? int(Random() % unsigned(N)) : 0; };
+        auto RandomLine = [&] {
+            String Line;
+            for (int K = Pick(3) ? Pick(5) : Pick(20); K > 0; --K)
+                Line += Pieces[size_t(Pick(int(Pieces.size())))];
+            return Line;
+        };
+        // The plain model: the lines and the tab width.
+        Lines Model;
+        int TabWidth = 8;
+        auto Expanded = [&](const String& Line) {
+            String Out;
+            for (Char C : Line) {
+                if (C != u'\t')
+                    Out += C;
+                else if (TabWidth < 2)
+                    Out += u' ';
+                else
+                    Out.append(size_t(TabWidth - int(Out.size()) % TabWidth), u'\t');
+            }
+            return Out;
+        };
+        TCodeEditStringList L;
+        L.SetAppendNewLineAtEOF(true);
+        const TCodeEditFileFormat Format = TCodeEditFileFormat(Pick(3)); // DOS, Unix or Mac
+        auto Load = [&] {
+            Model.clear();
+            String Text;
+            for (int I = Pick(40) + 1; I > 0; --I) {
+                Model.push_back(RandomLine());
+                Text += Model.back() + LineSeparatorOf(Format);
+            }
+            SaveTextFile(Dir.File("in.ino"), Text);
+            L.LoadFromFile(Dir.File("in.ino"));
+        };
+        Load();
+        for (int Step = 0; Step < 150; ++Step) {
+            const int Count = int(Model.size());
+            const int At = Pick(Count + 1), In = Pick(Count);
+            std::string What;
+            switch (Pick(12)) {
+            case 0:
+                What = "load";
+                if (Pick(4) == 0) Load();
+                break;
+            case 1:
+            case 2:
+                What = "change";
+                if (Count == 0) break;
+                Model[size_t(In)] = Pick(4) ? RandomLine() : String(Pick(2) ? 0 : 60, u'w');
+                L.SetString(In, Model[size_t(In)]);
+                break;
+            case 3:
+                What = "insert";
+                Model.insert(Model.begin() + At, RandomLine());
+                L.Insert(At, Model[size_t(At)]);
+                break;
+            case 4:
+                What = "delete";
+                if (Count == 0) break;
+                Model.erase(Model.begin() + In);
+                L.Delete(In);
+                break;
+            case 5: {
+                What = "delete lines";
+                if (Count == 0) break;
+                const int N = 1 + Pick(std::min(4, Count - In));
+                Model.erase(Model.begin() + In, Model.begin() + In + N);
+                L.DeleteLines(In, N);
+                break;
+            }
+            case 6: {
+                What = "insert lines";
+                const int N = 1 + Pick(3);
+                Model.insert(Model.begin() + At, size_t(N), String());
+                L.InsertLines(At, N);
+                break;
+            }
+            case 7: {
+                What = "exchange";
+                if (Count == 0) break;
+                const int Other = Pick(Count);
+                std::swap(Model[size_t(In)], Model[size_t(Other)]);
+                L.Exchange(In, Other);
+                break;
+            }
+            case 8: {
+                What = "insert text";
+                const String A = RandomLine(), B = RandomLine();
+                // A break at the text's end starts no line of its own.
+                Model.insert(Model.begin() + At, {A, B});
+                if (B.empty()) Model.erase(Model.begin() + At + 1);
+                L.InsertText(At, A + u"\r\n" + B);
+                break;
+            }
+            case 9:
+                What = "tab width";
+                TabWidth = 1 + Pick(9);
+                L.SetTabWidth(TabWidth);
+                break;
+            case 10:
+                What = "add";
+                Model.push_back(RandomLine());
+                L.Add(Model.back());
+                break;
+            default:
+                What = "ask";
+                break;
+            }
+            const std::string Where =
+                "seed " + std::to_string(Seed) + ", step " + std::to_string(Step) + ": " + What;
+            ASSERT_EQ(L.Count(), int(Model.size())) << Where;
+            // Asked in a random order, so that no answer is only right because another came first.
+            std::vector<int> Order(Model.size());
+            std::iota(Order.begin(), Order.end(), 0);
+            std::shuffle(Order.begin(), Order.end(), Random);
+            int Longest = 0;
+            for (const String& Line : Model)
+                Longest = std::max(Longest, int(Expanded(Line).size()));
+            if (Pick(2)) {
+                ASSERT_EQ(L.LengthOfLongestLine(), Longest) << Where;
+            }
+            for (int I : Order) {
+                const String& Line = Model[size_t(I)];
+                ASSERT_EQ(U8(L.Strings(I)), U8(Line)) << Where << ", line " << I;
+                ASSERT_EQ(U8(String(L.LineView(I))), U8(Line)) << Where << ", line " << I;
+                ASSERT_EQ(L.LineCharLength(I), int(Line.size())) << Where << ", line " << I;
+                int Before = 0;
+                for (int K = 0; K < I; ++K)
+                    Before += int(Model[size_t(K)].size());
+                ASSERT_EQ(L.LineCharIndex(I), Before) << Where << ", line " << I;
+                ASSERT_EQ(L.ExpandedLineLength(I), int(Expanded(Line).size())) << Where << ", line " << I;
+                ASSERT_EQ(L.ExpandedLine(I), Expanded(Line)) << Where << ", line " << I;
+            }
+            ASSERT_EQ(L.LengthOfLongestLine(), Longest) << Where;
+            // A piece of loaded lines holds each of them, in order.
+            const int First = Pick(Count + 1), Last = First + Pick(5);
+            std::u16string_view Piece;
+            if (Last < L.Count() && L.LoadedRun(First, Last, Piece)) {
+                const Char* Past = Piece.data();
+                for (int K = First; K <= Last; ++K) {
+                    const std::u16string_view Line = L.LineView(K);
+                    if (Line.empty()) continue;
+                    ASSERT_TRUE(Line.data() >= Past &&
+                                Line.data() + Line.size() <= Piece.data() + Piece.size())
+                        << Where << ", lines " << First << " to " << Last << ", line " << K;
+                    Past = Line.data() + Line.size();
+                }
+            }
+        }
+        String Saved;
+        for (const String& Line : Model)
+            Saved += Line + LineSeparatorOf(Format);
+        L.SaveToFile(Dir.File("out.ino"));
+        EXPECT_EQ(ReadBytes(Dir.Sys("out.ino")), StringToUtf8(Saved)) << "seed " << Seed;
+    }
 }

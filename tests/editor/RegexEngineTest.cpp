@@ -1,12 +1,17 @@
 // The regular-expression engine on its own: compiler errors with their positions and messages,
 // the program listing, modifiers and properties, the search operations, substitution, replace,
-// split, and long inputs that must end in a result or the engine's error, never in a crash.
+// split, long inputs that must end in a result or the engine's error, never in a crash, and its
+// scans against a plain engine over random patterns.
 
 #include "regex/RegexEngine.h"
 #include "platform/base/Lists.h"
+#include "support/StdRegex.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
 
 namespace {
 
@@ -582,4 +587,149 @@ TEST(RegexEngine, BacktrackingOverLongTextsStaysBelowTheStepLimit) {
             while (R.ExecNext());
         EXPECT_EQ(Count, C.Matches);
     }
+}
+
+namespace {
+
+// A random pattern of the syntax both engines read alike: literals and runs of them, ".", classes,
+// \d \w \s \b, groups of alternatives, greedy and lazy repetitions of what cannot match empty, and
+// anchors. Nothing that can match empty is repeated: there the two syntaxes' loop rules differ.
+class TRandomPattern {
+public:
+    explicit TRandomPattern(std::mt19937& Random, const std::string& Letters) : R(Random), L(Letters) {}
+
+    std::string Make() {
+        std::string P = Pick(8) == 0 ? "^" : "";
+        P += Sequence(0);
+        if (Pick(8) == 0) P += "$";
+        return P;
+    }
+
+private:
+    std::mt19937& R;
+    std::string L;
+
+    int Pick(int N) { return int(R() % unsigned(N)); }
+    std::string Letter() { return std::string(1, L[size_t(Pick(int(L.size())))]); }
+
+    // One item that always takes at least one character.
+    std::string Solid(int Depth) {
+        switch (Pick(Depth < 2 ? 10 : 8)) {
+        case 0:
+        case 1:
+        case 2:
+            return Letter();
+        case 3: {
+            std::string Run;
+            for (int I = 2 + Pick(4); I > 0; --I)
+                Run += Letter();
+            return Run;
+        }
+        case 4:
+            return ".";
+        case 5: {
+            static const char* const Classes[] = {"[ab]", "[^b]", "[a-c]", "[^a-c ]", "[A_1]", "[b-c\\d]"};
+            return Classes[Pick(6)];
+        }
+        case 6: {
+            static const char* const Escapes[] = {"\\d", "\\w", "\\s", "\\W", "\\S", "\\D"};
+            return Escapes[Pick(6)];
+        }
+        case 7:
+            return Letter() + Letter();
+        default: {
+            std::string G = "(" + Sequence(Depth + 1);
+            for (int I = Pick(3); I > 0; --I)
+                G += "|" + Sequence(Depth + 1);
+            return G + ")";
+        }
+        }
+    }
+
+    std::string Item(int Depth) {
+        if (Pick(14) == 0) return "\\b";
+        std::string S = Solid(Depth);
+        // A run of several letters repeats as a whole.
+        if (S.size() > 1 && S[0] != '[' && S[0] != '\\' && S[0] != '(') S = "(" + S + ")";
+        // Only an item outside groups repeats without a bound: unbounded repetitions inside
+        // repeated groups make the ways to match grow as a high power of the text's length, or
+        // exponentially, and end in the engine's step limit.
+        static const char* const Counts[] = {"", "", "", "?", "{2}", "{1,3}", "{0,2}", "*", "+", "{2,}"};
+        std::string Q = Counts[Pick(S[0] == '(' || Depth > 0 ? 7 : 10)];
+        if (!Q.empty() && Pick(3) == 0) Q += "?";
+        return S + Q;
+    }
+
+    // One or more items; it may match empty, so it is never repeated itself.
+    std::string Sequence(int Depth) {
+        std::string S = Solid(Depth);
+        for (int I = Pick(Depth == 0 ? 4 : 3); I > 0; --I)
+            S += Item(Depth);
+        return S;
+    }
+};
+
+} // namespace
+
+// The engine's scans for where a match can start (vector scans of first units and pairs, runs
+// skipped whole, literals found by their rarest units, line and word starts, a case-ignored
+// literal by three units) against the standard library's engine that tries every position:
+// random patterns over random texts, the first match from every offset, case kept and ignored,
+// with and without lines.
+TEST(RegexEngine, EveryStartFindsTheMatchAPlainEngineFinds) {
+    int Compared = 0, Found = 0;
+    for (unsigned Seed = 1; Seed <= 3000; ++Seed) {
+        std::mt19937 Random(Seed);
+        static const char* const Alphabets[] = {"ab", "abc", "aAbB", "ab1_ ", "abcC \n", "aaaaaab", "bc a\n"};
+        const std::string Letters = Alphabets[Random() % 7];
+        const bool Lines = Letters.find('\n') != std::string::npos;
+        const bool IgnoreCase = Random() % 3 == 0;
+        TRandomPattern Make(Random, Letters.substr(0, Letters.find_first_of(" \n")));
+        const std::string Pattern = Make.Make();
+        // Fourteen groups are the engine's most.
+        if (std::count(Pattern.begin(), Pattern.end(), '(') > 14) continue;
+        TRegexEngine Ours;
+        // With lines, "." and the anchors keep to a line, as the plain engine's do.
+        Ours.SetModifierI(IgnoreCase);
+        Ours.SetModifierM(Lines);
+        Ours.SetModifierS(!Lines);
+        Ours.SetExpression(Utf8ToString(Pattern));
+        auto Flags = std::regex::ECMAScript;
+        if (IgnoreCase) Flags |= std::regex::icase;
+        if (Lines) Flags |= std::regex::multiline;
+        const std::regex Plain(Pattern, Flags);
+        for (int Text = 0; Text < 4; ++Text) {
+            std::string Subject;
+            // Long texts reach the vector scans; one letter dominates some, so that runs are long.
+            const int Length = int(Random() % (Text % 2 ? 90 : 20));
+            const char Often = Letters[Random() % Letters.size()];
+            for (int I = 0; I < Length; ++I)
+                Subject += Random() % 3 == 0 ? Often : Letters[Random() % Letters.size()];
+            Ours.SetInputString(Utf8ToString(Subject));
+            for (int From = 0; From <= Length; ++From) {
+                std::smatch M;
+                const bool PlainFound = std::regex_search(Subject.cbegin() + From, Subject.cend(), M, Plain,
+                                                          From > 0 ? std::regex_constants::match_prev_avail
+                                                                   : std::regex_constants::match_default);
+                const std::string Expected =
+                    PlainFound ? std::to_string(From + M.position(0)) + ":" + std::to_string(M.length(0))
+                               : "-";
+                std::string Got;
+                try {
+                    Got = Ours.Exec(From + 1) ? std::to_string(Ours.MatchStart(0) - 1) + ":" +
+                                                    std::to_string(Ours.MatchLength(0))
+                                              : "-";
+                } catch (const ERegexEngine& E) {
+                    Got = StringToUtf8(E.Message());
+                }
+                ++Compared;
+                Found += PlainFound;
+                ASSERT_EQ(Got, Expected)
+                    << "seed " << Seed << ": /" << Pattern << "/" << (IgnoreCase ? "i" : "")
+                    << (Lines ? "m" : "") << " on \"" << Subject << "\" from " << From;
+            }
+        }
+    }
+    // The texts are such that many tries find something.
+    EXPECT_GT(Found, Compared / 4);
 }
