@@ -1,10 +1,13 @@
-// The byte ring: wrapping, refusals that leave it unchanged, and direct writes into its free area.
+// The byte ring: wrapping, refusals that leave it unchanged, direct writes into its free area, and
+// random operations against a plain queue.
 
 #include "serial/SerCircularBuffer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
+#include <random>
 #include <string>
 
 namespace {
@@ -97,4 +100,94 @@ TEST(CircularBuffer, DirectWritesIntoTheFreeAreaAreKept) {
     ASSERT_TRUE(B.LinearPoke(5));
     EXPECT_TRUE(B.Full());
     EXPECT_EQ(ReadAll(B), "fghijklm");
+}
+
+// Random writes, direct writes, peeks, reads, removals and clearings against a plain queue of
+// bytes, on rings of several sizes: every answer, every refusal and the whole state after each.
+TEST(CircularBuffer, RandomOperationsAgreeWithAPlainQueue) {
+    for (unsigned Seed = 1; Seed <= 60; ++Seed) {
+        std::mt19937 Random(Seed);
+        auto Pick = [&](int N) { return int(Random() % unsigned(N)); };
+        const int Size = 1 + Pick(40);
+        TSerCircularBuffer B(Size);
+        std::deque<Byte> Model;
+        Byte Next = 0;
+        for (int Step = 0; Step < 400; ++Step) {
+            const std::string At = "seed " + std::to_string(Seed) + ", size " + std::to_string(Size) +
+                                   ", step " + std::to_string(Step);
+            const int Len = Pick(Size + 3) - 1;
+            const bool Fits = Len >= 1 && Len <= Size - int(Model.size());
+            const bool Held = Len >= 1 && Len <= int(Model.size());
+            std::string Got(size_t(std::max(Len, 0)), '\0'), Expected(Got.size(), '\0');
+            for (int I = 0; Held && I < Len; ++I)
+                Expected[size_t(I)] = char(Model[size_t(I)]);
+            switch (Pick(7)) {
+            case 0: {
+                std::string Bytes;
+                for (int I = 0; I < Len; ++I)
+                    Bytes += char(Next++);
+                ASSERT_EQ(B.Write(Bytes.data(), Len), Fits) << At;
+                if (Fits) Model.insert(Model.end(), Bytes.begin(), Bytes.end());
+                break;
+            }
+            case 1: {
+                // Straight into the free area, as far as it runs without wrapping.
+                const int Linear = B.BufLinearFree();
+                const bool Poked = Len >= 1 && Len <= Linear;
+                for (int I = 0; Poked && I < Len; ++I)
+                    B.EndPtr()[I] = Byte(Next + I);
+                ASSERT_EQ(B.LinearPoke(Len), Poked) << At;
+                for (int I = 0; Poked && I < Len; ++I)
+                    Model.push_back(Byte(Next++));
+                break;
+            }
+            case 2:
+                ASSERT_EQ(B.Peek(Got.data(), Len), Held) << At;
+                if (Held) {
+                    ASSERT_EQ(Got, Expected) << At;
+                }
+                break;
+            case 3:
+                ASSERT_EQ(B.Read(Got.data(), Len), Held) << At;
+                if (Held) {
+                    ASSERT_EQ(Got, Expected) << At;
+                    Model.erase(Model.begin(), Model.begin() + Len);
+                }
+                break;
+            case 4: {
+                const bool Removes = Len >= 0 && Len <= int(Model.size());
+                ASSERT_EQ(B.Remove(Len), Removes) << At;
+                if (Removes) Model.erase(Model.begin(), Model.begin() + Len);
+                break;
+            }
+            case 5: {
+                Byte Value = 1;
+                const int Index = Pick(int(Model.size()) + 3) - 1;
+                const bool There = Index >= 1 && Index <= int(Model.size());
+                ASSERT_EQ(B.PeekChar(Index, Value), There) << At;
+                ASSERT_EQ(Value, There ? Model[size_t(Index - 1)] : 0) << At;
+                break;
+            }
+            default:
+                if (Pick(8) == 0) {
+                    B.Clear();
+                    Model.clear();
+                }
+                break;
+            }
+            const int Used = int(Model.size());
+            ASSERT_EQ(B.BufUsed(), Used) << At;
+            ASSERT_EQ(B.BufFree(), Size - Used) << At;
+            ASSERT_EQ(B.Full(), Used == Size) << At;
+            // The oldest bytes lie from StartPtr; the linear parts together are the whole.
+            ASSERT_LE(B.BufLinearUsed(), Used) << At;
+            ASSERT_EQ(B.BufLinearUsed() == Used, B.StartPtr() + Used <= *B.StartBufPtr() + Size) << At;
+            for (int I = 0; I < B.BufLinearUsed(); ++I)
+                ASSERT_EQ(B.StartPtr()[I], Model[size_t(I)]) << At;
+            ASSERT_LE(B.BufLinearFree(), Size - Used) << At;
+            ASSERT_TRUE(B.BufLinearFree() == Size - Used ||
+                        B.EndPtr() + B.BufLinearFree() == *B.StartBufPtr() + Size)
+                << At;
+        }
+    }
 }

@@ -1,5 +1,6 @@
 // The terminal window on a real pseudo-terminal pair: received text and its line rules, channel
-// commands into boxes, bars, log and errors, what typing sends, opening a busy port, closing.
+// commands into boxes, bars, log and errors, what typing sends, opening a busy port, closing; the
+// received text's batches against a plain reading of the bytes.
 
 #include "serial/ComPortSetup.h"
 #include "serial/ComScan.h"
@@ -24,10 +25,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -1108,5 +1111,103 @@ TEST(Terminal, AtEveryDpiTheChannelBarsStartEmptyAndTheOptionsLabelKeepsItsGap) 
         if (Dpi == 96) {
             EXPECT_EQ(Term.edt1->Left(), 200);
         }
+    }
+}
+
+// The received text goes to the pane in batches (a read's text and line breaks gathered, put in
+// at the end of their line, the oldest lines cut once a read is shown): random bytes cut into
+// random reads, with the line toggles and the line limit changed between reads, show what a plain
+// reading of the bytes one by one into a list of lines shows.
+TEST(Terminal, BatchedReadsShowWhatAPlainReadingOfTheBytesShows) {
+    TTempFolder Temp;
+    TTestProgramFolder Program{Temp.Path()};
+    TfrmTerm Term(nullptr);
+    Term.Show();
+    ASSERT_FALSE(Term.actInterpretChannelCommands->Checked());
+    const std::vector<std::string> Pieces = {
+        "a", "b", " ", "\r", "\n", "\r\n", "\x02", "[x]", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+    for (unsigned Seed = 1; Seed <= 40; ++Seed) {
+        std::mt19937 Random(Seed);
+        auto Pick = [&](int N) { return int(Random() % unsigned(N)); };
+        Term.actClearRx->Execute();
+        // The plain reading: the lines, the length of the last one in units, a character whose
+        // bytes have not all come.
+        std::vector<String> Lines{String()};
+        int Length = 0;
+        std::string Wire;
+        int Limit = 1000;
+        Term.SetRxLineLimit(Limit);
+        auto NewLine = [&] {
+            Lines.emplace_back();
+            Length = 0;
+        };
+        auto Show = [&](const String& Text) {
+            if (Length > 0 && Length + int(Text.size()) > MaxRxLineLength) NewLine();
+            Length += int(Text.size());
+            Lines.back() += Text;
+        };
+        // What a read feeds the model and the terminal, compared after each read.
+        auto Feed = [&](const std::string& Bytes, int Read) {
+            for (const char Byte : Bytes) {
+                const auto C = static_cast<unsigned char>(Byte);
+                if (!Wire.empty() || C >= 0xC0) {
+                    Wire += Byte;
+                    const auto Lead = static_cast<unsigned char>(Wire[0]);
+                    if (Wire.size() == (Lead >= 0xF0 ? 4u : Lead >= 0xE0 ? 3u : 2u)) {
+                        Show(Utf8ToString(Wire));
+                        Wire.clear();
+                    }
+                    continue;
+                }
+                const bool Marks = Term.actShow_CR_LF->Checked();
+                if (C == 2) Show(u"<STX>");
+                if (C == '\n' && Marks) Show(u"<LF>");
+                if (C == '\r' && Marks) Show(u"<CR>");
+                if ((C == '\r' && Term.actNewlineOnCR->Checked()) ||
+                    (C == '\n' && Term.actNewLineOnLF->Checked()))
+                    NewLine();
+                if (C != 2 && C != '\r' && C != '\n') Show(String(1, Char(C)));
+            }
+            Term.ReceiveBytes(Bytes);
+            if (int(Lines.size()) > Limit) Lines.erase(Lines.begin(), Lines.end() - Limit);
+            String Expected;
+            for (size_t I = 0; I < Lines.size(); ++I)
+                Expected += (I ? u"\r\n" : u"") + Lines[I];
+            ASSERT_EQ(Utf8(Term.Memo2->Text()), Utf8(Expected)) << "seed " << Seed << ", read " << Read;
+        };
+        // A read may end inside a character, whose last byte begins the next read.
+        std::string Carry;
+        for (int Read = 0; Read < 60; ++Read) {
+            switch (Pick(8)) {
+            case 0:
+                Term.actNewlineOnCR->SetChecked(Pick(2));
+                break;
+            case 1:
+                Term.actNewLineOnLF->SetChecked(Pick(2));
+                break;
+            case 2:
+                Term.actShow_CR_LF->SetChecked(Pick(2));
+                break;
+            case 3:
+                Limit = Pick(3) ? 2 + Pick(10) : 1000;
+                Term.SetRxLineLimit(Limit);
+                if (int(Lines.size()) > Limit) Lines.erase(Lines.begin(), Lines.end() - Limit);
+                break;
+            default:
+                break;
+            }
+            std::string Bytes = std::exchange(Carry, std::string());
+            for (int K = Pick(4) == 0 ? Pick(3000) : Pick(30); K > 0; --K)
+                Bytes += Pick(40) == 0 ? std::string(size_t(Pick(1100)), 'w')
+                                       : Pieces[size_t(Pick(int(Pieces.size())))];
+            if (Pick(4) == 0) {
+                Bytes += "\xE2\x82";
+                Carry = "\xAC";
+            }
+            Feed(Bytes, Read);
+            if (HasFatalFailure()) return;
+        }
+        Feed(Carry, 60);
+        if (HasFatalFailure()) return;
     }
 }

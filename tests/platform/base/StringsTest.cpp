@@ -633,3 +633,105 @@ TEST(Strings, MarkupTextKeepsTextTextAndTheDocumentWellFormed) {
         EXPECT_EQ(Out, u"<" + C.Want);
     }
 }
+
+// The conversions take ASCII sixteen bytes (eight units) at a time: over random texts of ASCII
+// runs of every length, characters of every length, bytes that are no UTF-8 and lone surrogates,
+// at every alignment, they answer as a plain reading a byte or a unit at a time.
+TEST(Strings, Utf8ConversionsAnswerAsAPlainReadingOverRandomText) {
+    // The plain reading: the well-formed sequence at I, else U+FFFD for the one byte.
+    auto PlainDecode = [](const std::string& Bytes) {
+        std::u16string Out;
+        for (size_t I = 0; I < Bytes.size();) {
+            const auto B = static_cast<unsigned char>(Bytes[I]);
+            auto At = [&](size_t K) {
+                return I + K < Bytes.size() ? static_cast<unsigned char>(Bytes[I + K]) : 0;
+            };
+            auto Cont = [](unsigned char C, unsigned char Lo = 0x80, unsigned char Hi = 0xBF) {
+                return C >= Lo && C <= Hi;
+            };
+            char32_t Cp = 0;
+            size_t Len = 0;
+            if (B < 0x80) {
+                Cp = B, Len = 1;
+            } else if (B >= 0xC2 && B <= 0xDF && Cont(At(1))) {
+                Cp = char32_t(B & 0x1F) << 6 | (At(1) & 0x3F), Len = 2;
+            } else if (B >= 0xE0 && B <= 0xEF &&
+                       Cont(At(1), B == 0xE0 ? 0xA0 : 0x80, B == 0xED ? 0x9F : 0xBF) && Cont(At(2))) {
+                Cp = char32_t(B & 0x0F) << 12 | char32_t(At(1) & 0x3F) << 6 | (At(2) & 0x3F), Len = 3;
+            } else if (B >= 0xF0 && B <= 0xF4 &&
+                       Cont(At(1), B == 0xF0 ? 0x90 : 0x80, B == 0xF4 ? 0x8F : 0xBF) && Cont(At(2)) &&
+                       Cont(At(3))) {
+                Cp = char32_t(B & 0x07) << 18 | char32_t(At(1) & 0x3F) << 12 | char32_t(At(2) & 0x3F) << 6 |
+                     (At(3) & 0x3F);
+                Len = 4;
+            }
+            if (Len == 0) {
+                Out += u'\uFFFD';
+                ++I;
+                continue;
+            }
+            if (Cp >= 0x10000)
+                Out +=
+                    {char16_t(0xD800 + ((Cp - 0x10000) >> 10)), char16_t(0xDC00 + ((Cp - 0x10000) & 0x3FF))};
+            else
+                Out += char16_t(Cp);
+            I += Len;
+        }
+        return Out;
+    };
+    auto PlainEncode = [](const std::u16string& Text) {
+        std::string Out;
+        for (size_t I = 0; I < Text.size(); ++I) {
+            char32_t Cp = Text[I];
+            if (Cp >= 0xD800 && Cp <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 &&
+                Text[I + 1] <= 0xDFFF)
+                Cp = 0x10000 + ((Cp - 0xD800) << 10) + (Text[++I] - 0xDC00);
+            else if (Cp >= 0xD800 && Cp <= 0xDFFF)
+                Cp = 0xFFFD;
+            if (Cp < 0x80) {
+                Out += char(Cp);
+            } else if (Cp < 0x800) {
+                Out += {char(0xC0 | (Cp >> 6)), char(0x80 | (Cp & 0x3F))};
+            } else if (Cp < 0x10000) {
+                Out += {char(0xE0 | (Cp >> 12)), char(0x80 | ((Cp >> 6) & 0x3F)), char(0x80 | (Cp & 0x3F))};
+            } else {
+                Out += {char(0xF0 | (Cp >> 18)), char(0x80 | ((Cp >> 12) & 0x3F)),
+                        char(0x80 | ((Cp >> 6) & 0x3F)), char(0x80 | (Cp & 0x3F))};
+            }
+        }
+        return Out;
+    };
+    const std::vector<std::string> Pieces = {
+        "\xC3\xA9",     "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC0\xAF",
+        "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80",
+        "\xFF",         "\xC3",         "\xE2\x82",         "\xF0\x9F\x98",
+        "\x7F",         "\xEF\xBF\xBF"};
+    std::mt19937 Random(1217);
+    for (int Round = 0; Round < 20000; ++Round) {
+        std::string Bytes;
+        std::u16string Units;
+        for (int K = int(Random() % 6); K > 0; --K) {
+            // ASCII runs around the block lengths.
+            const size_t Run = Random() % 3 == 0 ? Random() % 40 : Random() % 4;
+            for (size_t I = 0; I < Run; ++I) {
+                Bytes += char(0x20 + Random() % 0x5F);
+                Units += char16_t(0x20 + Random() % 0x5F);
+            }
+            Bytes += Pieces[Random() % Pieces.size()];
+            // Surrogates come alone or, by chance, paired.
+            const char16_t Odd[] = {0xE9, 0x20AC, 0xD83D, 0xDE00, 0x7FF, 0x80, 0xFFFD};
+            Units += Odd[Random() % 7];
+        }
+        // Every alignment of the text in memory.
+        const size_t Shift = Random() % 16;
+        const std::string Padded = std::string(Shift, 'p') + Bytes;
+        const std::string_view View = std::string_view(Padded).substr(Shift);
+        ASSERT_EQ(Utf8ToString(View), PlainDecode(Bytes)) << "round " << Round;
+        String Appended = u"x";
+        AppendUtf8(Appended, View);
+        ASSERT_EQ(Appended, u"x" + PlainDecode(Bytes)) << "round " << Round;
+        const std::u16string PaddedUnits = std::u16string(Shift, u'p') + Units;
+        const AnsiString Encoded = StringToUtf8(StringView(PaddedUnits).substr(Shift));
+        ASSERT_EQ(std::string(Encoded), PlainEncode(Units)) << "round " << Round;
+    }
+}
