@@ -1525,6 +1525,12 @@ void TdaCustomDBGrid::Scroll(int Distance) {
                 InvalidateCell(0, FSelRow);
                 InvalidateCell(0, Row());
             }
+            // The last whole row meets the part of a row below it, which does not move, on a
+            // line that the last row's cells draw: that row is drawn again where it stands now,
+            // and so is the one that was last before the rows moved up.
+            const int Last = FTitleOffset + VisibleRowCount() - 1;
+            InvalidateRow(Last);
+            if (Distance > 0 && Last - Distance >= FTitleOffset) InvalidateRow(Last - Distance);
         } else {
             InvalidateRect(WindowHandle(), &R, false);
         }

@@ -457,6 +457,27 @@ TEST(GridRecords, FastRecordScrollingRepaintsOnlyWhatTheMovedRowsUncover) {
     }
 }
 
+// With part of a row showing below the last whole one, a short scroll either way leaves the
+// picture a full repaint draws: the row that becomes or stops being the last whole one, whose
+// cells draw the line it shares with that part, is drawn again where it stands.
+TEST(GridRecords, AShortScrollAboveAPartRowLeavesThePictureOfAFullRepaint) {
+    TGridFixture Fx(60);
+    const int Pitch = Fx.Grid->CellRect(1, 2).Top - Fx.Grid->CellRect(1, 1).Top;
+    const int Spare = (Fx.Grid->ClientHeight() - Fx.Grid->CellRect(1, 1).Top) % Pitch;
+    Fx.Grid->SetHeight(Fx.Grid->Height() - Spare + Pitch / 2);
+    ASSERT_TRUE(Fx.Grid->PaintOptions()->FastRecordScrolling);
+    ProcessMessages();
+    const int Visible = Fx.Grid->VisibleRowCount();
+    Fx.DS->MoveBy(Visible + 20);
+    Fx.DS->MoveBy(1 - Visible); // on the first row
+    ProcessMessages();
+    ASSERT_EQ(Fx.Grid->Row(), 1);
+    for (const int By : {-2, -1, Visible - 1, 2, 1}) {
+        Fx.DS->MoveBy(By);
+        EXPECT_TRUE(SameAsAFullRepaint(Fx.Grid, "by " + std::to_string(By))) << "by " << By;
+    }
+}
+
 TEST(GridRecords, EveryMoveLeavesThePictureOfAFullRepaintAndAPaintDrawsOnlyItsRows) {
     TGridFixture Fx(200);
     // Below the last whole row, half a row shows: what lies there is no record's.
