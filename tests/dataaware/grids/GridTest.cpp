@@ -23,8 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <set>
 
 namespace {
@@ -475,6 +477,95 @@ TEST(GridRecords, AShortScrollAboveAPartRowLeavesThePictureOfAFullRepaint) {
     for (const int By : {-2, -1, Visible - 1, 2, 1}) {
         Fx.DS->MoveBy(By);
         EXPECT_TRUE(SameAsAFullRepaint(Fx.Grid, "by " + std::to_string(By))) << "by " << By;
+    }
+}
+
+// The grid's paging (rows' pixels moved by a short scroll and only what they uncover painted,
+// or the page painted again) against a plain list of the records: random moves, edits,
+// insertions and deletions, fast scrolling on and off, half a row showing below the last; after
+// each, every row shows its own record and the picture is what a full repaint draws.
+TEST(GridRecords, RandomMovesAndChangesShowWhatAPlainListOfRecordsShows) {
+    for (unsigned Seed = 1; Seed <= 6; ++Seed) {
+        std::mt19937 Random(Seed);
+        auto Pick = [&](int N) { return N > 0 ? int(Random() % unsigned(N)) : 0; };
+        TGridFixture Fx(60);
+        const int Pitch = Fx.Grid->CellRect(1, 2).Top - Fx.Grid->CellRect(1, 1).Top;
+        const int Spare = (Fx.Grid->ClientHeight() - Fx.Grid->CellRect(1, 1).Top) % Pitch;
+        Fx.Grid->SetHeight(Fx.Grid->Height() - Spare + Pitch / 2);
+        ProcessMessages();
+        const int Visible = Fx.Grid->VisibleRowCount();
+        ASSERT_GT(Visible, 5);
+        // The records' names in the dataset's order; the current one.
+        std::vector<String> Model;
+        for (int I = 1; I <= 60; ++I)
+            Model.push_back(u"name" + IntToStr(I));
+        int Current = 0, Made = 0;
+        for (int Step = 0; Step < 60; ++Step) {
+            const int Count = int(Model.size());
+            std::string What;
+            switch (Pick(9)) {
+            case 0:
+            case 1: {
+                const int By = Pick(3) ? Pick(5) - 2 : Pick(3 * Visible) - Visible - Visible / 2;
+                What = "move by " + std::to_string(By);
+                Fx.DS->MoveBy(By);
+                Current = std::clamp(Current + By, 0, Count - 1);
+                break;
+            }
+            case 2:
+                What = Pick(2) ? "first" : "last";
+                if (What == "first") {
+                    Fx.DS->First();
+                    Current = 0;
+                } else {
+                    Fx.DS->Last();
+                    Current = Count - 1;
+                }
+                break;
+            case 3:
+                Current = Pick(Count);
+                What = "record " + std::to_string(Current + 1);
+                Fx.DS->SetRecNo(Current + 1);
+                break;
+            case 4:
+                What = "edit";
+                Model[size_t(Current)] = u"edited" + IntToStr(++Made);
+                Fx.DS->Edit();
+                Fx.F(u"NAME")->SetAsString(Model[size_t(Current)]);
+                Fx.DS->Post();
+                break;
+            case 5:
+                What = "insert";
+                Model.insert(Model.begin() + Current, u"new" + IntToStr(++Made));
+                Fx.DS->Insert();
+                Fx.F(u"ID")->SetAsInteger(1000 + Made);
+                Fx.F(u"NAME")->SetAsString(Model[size_t(Current)]);
+                Fx.DS->Post();
+                break;
+            case 6:
+                What = "delete";
+                if (Count < 10) break;
+                Model.erase(Model.begin() + Current);
+                Current = std::min(Current, int(Model.size()) - 1);
+                Fx.DS->Delete();
+                break;
+            default:
+                What = "fast scrolling";
+                Fx.Grid->PaintOptions()->FastRecordScrolling = Pick(2);
+                break;
+            }
+            const std::string At =
+                "seed " + std::to_string(Seed) + ", step " + std::to_string(Step) + ": " + What;
+            ASSERT_EQ(StringToUtf8(Fx.F(u"NAME")->AsString()), StringToUtf8(Model[size_t(Current)])) << At;
+            const int Active = Fx.Grid->DataLink()->ActiveRecord();
+            for (int Row = 0; Row < Fx.Grid->DataLink()->RecordCount(); ++Row) {
+                TActiveRecordScope Scope(*Fx.Grid->DataLink(), Row);
+                ASSERT_EQ(StringToUtf8(Fx.F(u"NAME")->AsString()),
+                          StringToUtf8(Model[size_t(Current - Active + Row)]))
+                    << At << ", row " << Row;
+            }
+            ASSERT_TRUE(SameAsAFullRepaint(Fx.Grid, "step")) << At;
+        }
     }
 }
 
