@@ -10,6 +10,7 @@
 #include "support/TestDriver.h"
 #include "support/ToolkitProbes.h"
 
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -1209,4 +1210,79 @@ TEST(TreeScroll, AnAutoScrollingRubberBandTakesInTheRowsItScrollsUnder) {
     EXPECT_EQ(S.Tree->SelectedCount(), static_cast<int>(S.Tree->AbsoluteIndex(Under)) + 1);
     EXPECT_TRUE(S.Tree->NodeSelected(Under));
     MouseUpMessage(S.Tree, Edge, mbLeft);
+}
+
+// The tree's paint roads (a scroll that moves the rows' pixels and paints what it uncovers, a
+// change that repaints only its nodes' rows, the bars that paint themselves) over random changes
+// of the nodes and the view: after each the window shows what a whole new paint shows.
+TEST(TreeScroll, RandomChangesAndScrollsLeaveWhatAFullRepaintShows) {
+    SCREEN_TEST();
+    for (unsigned Seed = 1; Seed <= 4; ++Seed) {
+        std::mt19937 Random(Seed);
+        auto Pick = [&](int N) { return N > 0 ? int(Random() % unsigned(N)) : 0; };
+        TScrolling S(30);
+        if (Seed % 2) S.AddColumns();
+        S.Tree->TreeOptions()->SetPaintOptions(
+            S.Tree->TreeOptions()->PaintOptions() +
+            TLTPaintOptions{toShowHorzGridLines, toShowTreeLines, toShowButtons});
+        S.Tree->TreeOptions()->SetSelectionOptions(S.Tree->TreeOptions()->SelectionOptions() +
+                                                   TLTSelectionOptions{toMultiSelect});
+        ProcessMessages();
+        auto Nodes = [&] {
+            std::vector<PLeanNode> All;
+            for (PLeanNode N = S.Tree->GetFirst(); N; N = S.Tree->GetNext(N))
+                All.push_back(N);
+            return All;
+        };
+        for (int Step = 0; Step < 50; ++Step) {
+            const std::vector<PLeanNode> All = Nodes();
+            PLeanNode Node = All.empty() ? nullptr : All[size_t(Pick(int(All.size())))];
+            std::string What;
+            switch (Pick(10)) {
+            case 0:
+                What = "children";
+                if (Node) S.Tree->SetChildCount(Node, Cardinal(Pick(5)));
+                break;
+            case 1:
+                What = "toggle";
+                if (Node) S.Tree->ToggleNode(Node);
+                break;
+            case 2:
+                What = "select";
+                if (Node) S.Tree->SetNodeSelected(Node, !S.Tree->NodeSelected(Node));
+                break;
+            case 3:
+                What = "focus";
+                if (Node) S.Tree->SetFocusedNode(Node);
+                break;
+            case 4:
+                What = "scroll down";
+                S.Scroll(WM_VSCROLL, Pick(2) ? SB_LINEDOWN : SB_PAGEDOWN);
+                break;
+            case 5:
+                What = "scroll up";
+                S.Scroll(WM_VSCROLL, Pick(2) ? SB_LINEUP : SB_PAGEUP);
+                break;
+            case 6:
+                What = "scroll sideways";
+                S.Scroll(WM_HSCROLL, Pick(2) ? SB_LINERIGHT : SB_PAGELEFT);
+                break;
+            case 7:
+                What = "height";
+                if (Node) S.Tree->SetNodeHeight(Node, Cardinal(10 + Pick(30)));
+                break;
+            case 8:
+                What = "delete";
+                if (Node && All.size() > 5) S.Tree->DeleteNode(Node);
+                break;
+            default:
+                What = "visible";
+                if (Node) S.Tree->SetNodeVisible(Node, Pick(3) != 0);
+                break;
+            }
+            const std::string At =
+                "seed " + std::to_string(Seed) + ", step " + std::to_string(Step) + ": " + What;
+            ASSERT_TRUE(SameAsAFullRepaint(S.Tree, "step")) << At;
+        }
+    }
 }
