@@ -1,7 +1,11 @@
+#include "platform/base/Idle.h"
 #include "platform/base/Strings.h"
 #include "platform/data/Conformance.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -569,5 +573,146 @@ TEST_P(DataSetConformance, PostsKeepTheViewAsTheStoreGivesIt) {
         Fx.DS->Delete();
         SetId(true, 20);
         EXPECT_EQ(Fx.CurrentId(), 20);
+    }
+}
+
+// Random moves, edits, appends and deletions (with the program going idle now and then, which
+// ends a store's reads) against a plain list of the rows: after each step the current record, its
+// number and the ends, the count, and every record of a buffered window of five, as a grid's
+// link reads them.
+TEST_P(DataSetConformance, RandomMovesAndEditsAgreeWithAPlainListInABufferedWindow) {
+    for (unsigned Seed = 1; Seed <= 6; ++Seed) {
+        std::mt19937 Random(Seed);
+        auto Pick = [&](int N) { return int(Random() % unsigned(N)); };
+        std::vector<TConformanceRow> Model;
+        for (int I = 1; I <= 40; ++I)
+            Model.push_back({I, u"n" + IntToStr(Pick(1000)), double(Pick(50))});
+        TFixture Fx(GetParam(), Model);
+        TDataSource* Source = new TDataSource(Fx.Owner.get());
+        Source->SetDataSet(Fx.DS);
+        TDataLink Link;
+        Link.SetBufferCount(5);
+        Link.SetDataSource(Source);
+        TField* Id = Fx.DS->FieldByName(u"ID");
+        TField* Name = Fx.DS->FieldByName(u"NAME");
+        TField* Price = Fx.DS->FieldByName(u"PRICE");
+        auto Row = [&] {
+            return StringToUtf8(IntToStr(Id->AsInteger()) + u" " + Name->AsString() + u" " +
+                                FloatToStr(Price->AsFloat()));
+        };
+        auto RowOf = [](const TConformanceRow& R) {
+            return StringToUtf8(IntToStr(R.Id) + u" " + R.Name + u" " + FloatToStr(R.Price));
+        };
+        int Current = 0, NextId = 100, Appended = -1;
+        std::map<int, int> Deleted; // the step at which each deleted record went
+        std::vector<std::pair<TBookmark, int>> Marks;
+        for (int Step = 0; Step < 300; ++Step) {
+            const std::string At = "seed " + std::to_string(Seed) + ", step " + std::to_string(Step);
+            const int Count = int(Model.size());
+            std::string What;
+            switch (Pick(12)) {
+            case 0:
+                What = "first";
+                Fx.DS->First();
+                Current = 0;
+                break;
+            case 1:
+                What = "last";
+                Fx.DS->Last();
+                Current = std::max(Count - 1, 0);
+                break;
+            case 2:
+            case 3: {
+                const int By = Pick(3) ? Pick(7) - 3 : Pick(60) - 30;
+                What = "move by " + std::to_string(By);
+                const int To = std::clamp(Current + By, 0, std::max(Count - 1, 0));
+                ASSERT_EQ(Fx.DS->MoveBy(By), Count ? To - Current : 0) << At << ": " << What;
+                Current = To;
+                break;
+            }
+            case 4:
+                if (Count == 0) break;
+                Current = Pick(Count);
+                What = "record number " + std::to_string(Current + 1);
+                Fx.DS->SetRecNo(Current + 1);
+                break;
+            case 5:
+                if (Count == 0) break;
+                What = "bookmark";
+                if (Pick(2) || Marks.empty()) {
+                    Marks.emplace_back(Fx.DS->GetBookmark(), Model[size_t(Current)].Id);
+                } else {
+                    const auto& [Mark, MarkedId] = Marks[size_t(Pick(int(Marks.size())))];
+                    const auto Found =
+                        std::find_if(Model.begin(), Model.end(),
+                                     [&](const TConformanceRow& R) { return R.Id == MarkedId; });
+                    // A store that names rows by a number may give a deleted record's number
+                    // to a record appended later (SQLite's rowid): its bookmark then names that one.
+                    if (Found == Model.end() && Appended > Deleted.at(MarkedId)) break;
+                    ASSERT_EQ(Fx.DS->BookmarkValid(Mark), Found != Model.end()) << At;
+                    if (Found == Model.end()) break;
+                    Fx.DS->GotoBookmark(Mark);
+                    Current = int(Found - Model.begin());
+                }
+                break;
+            case 6:
+            case 7:
+                if (Count == 0) break;
+                What = "edit";
+                Fx.DS->Edit();
+                if (Pick(2)) {
+                    Model[size_t(Current)].Name = u"e" + IntToStr(Pick(1000));
+                    Name->SetAsString(Model[size_t(Current)].Name);
+                }
+                Model[size_t(Current)].Price = double(Pick(50));
+                Price->SetAsFloat(Model[size_t(Current)].Price);
+                Fx.DS->Post();
+                break;
+            case 8:
+                What = "append";
+                Fx.DS->Append();
+                Model.push_back({NextId++, u"a" + IntToStr(Pick(1000)), double(Pick(50))});
+                Id->SetAsInteger(Model.back().Id);
+                Name->SetAsString(Model.back().Name);
+                Price->SetAsFloat(Model.back().Price);
+                Fx.DS->Post();
+                Current = int(Model.size()) - 1;
+                Appended = Step;
+                break;
+            case 9:
+                if (Count == 0) break;
+                What = "delete";
+                Fx.DS->Delete();
+                Deleted[Model[size_t(Current)].Id] = Step;
+                Model.erase(Model.begin() + Current);
+                Current = std::min(Current, std::max(int(Model.size()) - 1, 0));
+                break;
+            case 10:
+                What = "idle";
+                RunIdleHandlers();
+                break;
+            default:
+                if (Count == 0) break;
+                What = "locate";
+                Current = Pick(Count);
+                ASSERT_TRUE(Fx.DS->Locate(u"ID", Model[size_t(Current)].Id, {})) << At;
+                break;
+            }
+            ASSERT_EQ(Fx.DS->RecordCount(), int(Model.size())) << At << ": " << What;
+            ASSERT_EQ(Fx.DS->IsEmpty(), Model.empty()) << At << ": " << What;
+            if (Model.empty()) continue;
+            ASSERT_EQ(Row(), RowOf(Model[size_t(Current)])) << At << ": " << What;
+            ASSERT_EQ(Fx.DS->RecNo(), Current + 1) << At << ": " << What;
+            // The window holds the current record and its neighbours in order.
+            const int Active = Link.ActiveRecord();
+            ASSERT_EQ(Link.RecordCount(), std::min(5, int(Model.size()))) << At << ": " << What;
+            for (int I = 0; I < Link.RecordCount(); ++I) {
+                TActiveRecordScope Scope(Link, I);
+                const int Shown = Current - Active + I;
+                ASSERT_TRUE(Shown >= 0 && Shown < int(Model.size())) << At << ": " << What;
+                ASSERT_EQ(Row(), RowOf(Model[size_t(Shown)])) << At << ": " << What << ", window row " << I;
+            }
+            ASSERT_EQ(Row(), RowOf(Model[size_t(Current)])) << At << ": " << What;
+        }
     }
 }
