@@ -1,4 +1,5 @@
-// Drawing calls on a bitmap's canvas put the expected colours at the expected pixels.
+// Drawing calls on a bitmap's canvas put the expected colours at the expected pixels, also random
+// sequences of them against a plain model.
 #include "support/GraphicsTestSupport.h"
 #include "support/GuiTestSupport.h"
 #include "support/PictureCompare.h"
@@ -7,8 +8,10 @@
 
 #include <QPixmap>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <random>
 
 namespace {
 
@@ -657,5 +660,213 @@ TEST(Canvas, AStraightLineLeavesThePixelsOfAChainThroughThePainter) {
                     Navy += Straight->Canvas()->Pixels(X, Y) == clNavy;
                 }
             EXPECT_GT(Navy, 0);
+        }
+}
+
+// The canvas's shortcuts (fills, pixels, pattern runs, straight lines and one-pixel frames
+// written straight into the picture and cut to the clip's box, two rectangles met without a
+// region, a clip not given to the painter again, the painter lagging behind origin and clip)
+// against a plain model of the pixels and the clip: random calls with random origins and clips,
+// on a 32-bit picture (where the shortcuts run) and a 24-bit one (where they do not), the whole
+// picture compared after every call.
+TEST(Canvas, RandomCallsPaintWhatAPlainModelOfPixelsAndClipPaints) {
+    constexpr int W = 36, H = 28;
+    const TColor Colors[] = {clRed, clBlue, clLime, clYellow, clNavy, clBlack};
+    const Byte Rows[8] = {0x55, 0xAA, 0x0F, 0xF0, 0x00, 0xFF, 0x81, 0x3C};
+    for (const TPixelFormat Format : {pf32bit, pf24bit})
+        for (unsigned Seed = 1; Seed <= 40; ++Seed) {
+            std::mt19937 Random(Seed);
+            auto Pick = [&](int N) { return int(Random() % unsigned(N)); };
+            auto B = NewCanvasBitmap(W, H);
+            B->SetPixelFormat(Format);
+            TCanvas* C = B->Canvas();
+            std::vector<TColor> Model(size_t(W * H), TColor(ColorToRGB(clWhite)));
+            // The clip in the picture's pixels; the origin the calls' coordinates start from.
+            std::vector<bool> Clip(size_t(W * H), true);
+            TPoint Org{0, 0};
+            auto Index = [&](int X, int Y) { return size_t(Y * W + X); };
+            auto In = [&](int X, int Y) { return X >= 0 && Y >= 0 && X < W && Y < H; };
+            // A pixel given in the calls' coordinates.
+            auto Put = [&](int X, int Y, TColor Color) {
+                X -= Org.X;
+                Y -= Org.Y;
+                if (In(X, Y) && Clip[Index(X, Y)]) Model[Index(X, Y)] = TColor(ColorToRGB(Color));
+            };
+            auto RandomRect = [&] {
+                const int L = Org.X + Pick(W + 10) - 5, T = Org.Y + Pick(H + 10) - 5;
+                return TRect{L, T, L + Pick(W), T + Pick(H)};
+            };
+            auto Fill = [&](const TRect& R, TColor Color) {
+                for (int Y = R.Top; Y < R.Bottom; ++Y)
+                    for (int X = R.Left; X < R.Right; ++X)
+                        Put(X, Y, Color);
+            };
+            auto Frame = [&](const TRect& R, TColor Color) {
+                if (R.Right <= R.Left || R.Bottom <= R.Top) return;
+                for (int X = R.Left; X < R.Right; ++X) {
+                    Put(X, R.Top, Color);
+                    Put(X, R.Bottom - 1, Color);
+                }
+                for (int Y = R.Top; Y < R.Bottom; ++Y) {
+                    Put(R.Left, Y, Color);
+                    Put(R.Right - 1, Y, Color);
+                }
+            };
+            auto ClipBy = [&](const TRect& R, bool Keep) {
+                for (int Y = 0; Y < H; ++Y)
+                    for (int X = 0; X < W; ++X) {
+                        const bool Inside = PtInRect(R, TPoint{X + Org.X, Y + Org.Y});
+                        if (Inside != Keep) Clip[Index(X, Y)] = false;
+                    }
+            };
+            for (int Step = 0; Step < 50; ++Step) {
+                const TColor Color = Colors[Pick(6)];
+                std::string What;
+                switch (Pick(11)) {
+                case 0:
+                    What = "origin";
+                    Org = TPoint{Pick(31) - 15, Pick(31) - 15};
+                    C->SetWindowOrg(Org);
+                    break;
+                case 1: {
+                    const TRect R = RandomRect();
+                    What = "intersect clip " + std::to_string(R.Left) + "," + std::to_string(R.Top) + "," +
+                           std::to_string(R.Right) + "," + std::to_string(R.Bottom);
+                    C->IntersectClipRect(R);
+                    ClipBy(R, true);
+                    break;
+                }
+                case 2: {
+                    const TRect R = RandomRect();
+                    What = "exclude clip";
+                    C->ExcludeClipRect(R);
+                    ClipBy(R, false);
+                    break;
+                }
+                case 3:
+                    What = "select clip";
+                    if (Pick(3) == 0) {
+                        C->SelectClipRect(nullptr);
+                        std::fill(Clip.begin(), Clip.end(), true);
+                    } else {
+                        const TRect R = RandomRect();
+                        What += " " + std::to_string(R.Left) + "," + std::to_string(R.Top) + "," +
+                                std::to_string(R.Right) + "," + std::to_string(R.Bottom);
+                        C->SelectClipRect(&R);
+                        std::fill(Clip.begin(), Clip.end(), true);
+                        ClipBy(R, true);
+                    }
+                    break;
+                case 4:
+                case 5: {
+                    const TRect R = RandomRect();
+                    What = "fill";
+                    C->Brush()->SetStyle(bsSolid);
+                    C->Brush()->SetColor(Color);
+                    C->FillRect(R);
+                    Fill(R, Color);
+                    break;
+                }
+                case 6: {
+                    What = "pixels";
+                    for (int K = 0; K < 5; ++K) {
+                        const int X = Org.X + Pick(W + 2) - 1, Y = Org.Y + Pick(H + 2) - 1;
+                        C->SetPixels(X, Y, Color);
+                        Put(X, Y, Color);
+                    }
+                    const int X = Org.X + Pick(W), Y = Org.Y + Pick(H);
+                    ASSERT_EQ(C->Pixels(X, Y), Clip[Index(X - Org.X, Y - Org.Y)]
+                                                   ? Model[Index(X - Org.X, Y - Org.Y)]
+                                                   : TColor(CLR_INVALID))
+                        << "format " << int(Format) << ", seed " << Seed << ", step " << Step;
+                    break;
+                }
+                case 7: {
+                    const TRect R = RandomRect();
+                    const TPoint Shift{Pick(16) - 8, Pick(16) - 8};
+                    What = "pattern";
+                    C->SetPatternPixels(R, Rows, Shift, Color);
+                    for (int Y = R.Top; Y < R.Bottom; ++Y)
+                        for (int X = R.Left; X < R.Right; ++X)
+                            if (((Rows[(Y + Shift.Y) & 7] >> (7 - ((X + Shift.X) & 7))) & 1) == 0)
+                                Put(X, Y, Color);
+                    break;
+                }
+                case 8: {
+                    // Chains along rows and columns: each segment without its end, the last
+                    // point left out.
+                    What = "lines";
+                    C->Pen()->SetStyle(psSolid);
+                    C->Pen()->SetWidth(1);
+                    C->Pen()->SetMode(pmCopy);
+                    C->Pen()->SetColor(Color);
+                    TPoint P{Org.X + Pick(W + 6) - 3, Org.Y + Pick(H + 6) - 3};
+                    std::vector<TPoint> Chain{P};
+                    for (int K = 1 + Pick(3); K > 0; --K) {
+                        TPoint Q = P;
+                        (Pick(2) ? Q.X : Q.Y) += Pick(41) - 20;
+                        for (TPoint A = P; A != Q;
+                             A = TPoint{A.X + (Q.X > A.X) - (Q.X < A.X), A.Y + (Q.Y > A.Y) - (Q.Y < A.Y)})
+                            Put(A.X, A.Y, Color);
+                        Chain.push_back(P = Q);
+                    }
+                    if (Chain.size() == 2 && Pick(2)) {
+                        C->MoveTo(Chain[0].X, Chain[0].Y);
+                        C->LineTo(Chain[1].X, Chain[1].Y);
+                    } else {
+                        C->Polyline(Chain);
+                    }
+                    break;
+                }
+                case 9: {
+                    const TRect R = RandomRect();
+                    What = "rectangle " + std::to_string(R.Left) + "," + std::to_string(R.Top) + "," +
+                           std::to_string(R.Right) + "," + std::to_string(R.Bottom);
+                    C->Pen()->SetStyle(psSolid);
+                    C->Pen()->SetWidth(1);
+                    C->Pen()->SetMode(pmCopy);
+                    C->Pen()->SetColor(Color);
+                    const bool Filled = Pick(2);
+                    const TColor Inside = Colors[Pick(6)];
+                    // A colour given makes a clear brush solid: the style comes after it.
+                    C->Brush()->SetColor(Inside);
+                    C->Brush()->SetStyle(Filled ? bsSolid : bsClear);
+                    What += Filled ? " filled" : " clear";
+                    C->Rectangle(R);
+                    // Filled inside the frame; a rectangle one pixel wide or high is a line.
+                    if (Filled) Fill(TRect{R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1}, Inside);
+                    Frame(R, Color);
+                    break;
+                }
+                default: {
+                    const TRect R = RandomRect();
+                    What = "frame " + std::to_string(R.Left) + "," + std::to_string(R.Top) + "," +
+                           std::to_string(R.Right) + "," + std::to_string(R.Bottom);
+                    C->Brush()->SetStyle(bsSolid);
+                    C->Brush()->SetColor(Color);
+                    C->FrameRect(R);
+                    Frame(R, Color);
+                    break;
+                }
+                }
+                // Read through the canvas, which keeps its clip and origin (a copy of the picture
+                // would release it and drop them): inside the clip the model's colour, outside
+                // none.
+                for (int Y = 0; Y < H; ++Y)
+                    for (int X = 0; X < W; ++X)
+                        ASSERT_EQ(ColorText(C->Pixels(X + Org.X, Y + Org.Y)),
+                                  ColorText(Clip[Index(X, Y)] ? Model[Index(X, Y)] : TColor(CLR_INVALID)))
+                            << "format " << int(Format) << ", seed " << Seed << ", step " << Step << ": "
+                            << What << ", pixel " << X << "," << Y;
+            }
+            // The whole picture, clip and origin dropped, holds the model's pixels.
+            TBitmap Shown;
+            Shown.Assign(B.get());
+            auto Expected = NewCanvasBitmap(W, H);
+            for (int Y = 0; Y < H; ++Y)
+                for (int X = 0; X < W; ++X)
+                    Expected->Canvas()->SetPixels(X, Y, Model[Index(X, Y)]);
+            EXPECT_TRUE(SamePicture(Shown, *Expected, "end"))
+                << "format " << int(Format) << ", seed " << Seed;
         }
 }
