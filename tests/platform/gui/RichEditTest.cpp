@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 // The bold text of a document, one entry per bold run.
@@ -772,4 +774,69 @@ TEST(RichEditPrinting, FormatRangeDrawsPagesOnAPrinter) {
         for (const std::string& Row : TextRows(Page))
             EXPECT_EQ(Row.substr(Row.find_first_not_of(' ')), "Line " + std::to_string(Expected++));
     EXPECT_EQ(Expected, 61);
+}
+
+// Random replacements and changes of weight against a plain model of the characters and their
+// bold mark: after each, the text, each character's weight, and a page's layout. The control keeps a
+// laid-out page for the next call; it must answer as a control given the same document anew.
+TEST(RichEditModel, RandomEditsAgreeWithAPlainModelAndKeepTheirLayoutTrue) {
+    const std::vector<String> Pieces = {u"ab", u"c", u" ", u"\r\n", u"words words ", u"Wide WWW "};
+    TBitmap Page(800, 600);
+    for (unsigned Seed = 1; Seed <= 30; ++Seed) {
+        std::mt19937 Random(Seed);
+        auto Pick = [&](int N) { return int(Random() % unsigned(N)); };
+        TRichEdit R(nullptr);
+        std::u16string Text; // a paragraph break as CR, one position
+        std::vector<bool> Bold;
+        TRichFormatRange Range;
+        Range.Canvas = Page.Canvas();
+        for (int Step = 0; Step < 60; ++Step) {
+            const std::string At = "seed " + std::to_string(Seed) + ", step " + std::to_string(Step);
+            const int Length = int(Text.size());
+            const int Start = Pick(Length + 1);
+            const int Count = Pick(std::min(Length - Start, 12) + 1);
+            const bool Heavy = Pick(2);
+            R.SetSelStart(Start);
+            R.SetSelLength(Count);
+            ASSERT_EQ(R.SelStart(), Start) << At;
+            ASSERT_EQ(R.SelLength(), Count) << At;
+            R.SelAttributes()->SetStyle(Heavy ? TFontStyles{fsBold} : TFontStyles{});
+            for (int I = Start; I < Start + Count; ++I)
+                Bold[size_t(I)] = Heavy;
+            if (Pick(3)) {
+                // Replaced by text, which is then given the weight.
+                String New;
+                for (int K = Pick(4); K > 0; --K)
+                    New += Pieces[size_t(Pick(int(Pieces.size())))];
+                R.SetSelText(New);
+                std::u16string Plain;
+                for (size_t I = 0; I < New.size(); ++I)
+                    if (!(New[I] == u'\n' && I > 0 && New[I - 1] == u'\r')) Plain += New[I];
+                R.SetSelStart(Start);
+                R.SetSelLength(int(Plain.size()));
+                R.SelAttributes()->SetStyle(Heavy ? TFontStyles{fsBold} : TFontStyles{});
+                Text.replace(size_t(Start), size_t(Count), Plain);
+                Bold.erase(Bold.begin() + Start, Bold.begin() + Start + Count);
+                Bold.insert(Bold.begin() + Start, Plain.size(), Heavy);
+            }
+            ASSERT_EQ(R.GetTextLen(), int(Text.size())) << At;
+            ASSERT_EQ(U8(R.TextRange(0, R.GetTextLen())), U8(Text)) << At;
+            std::string Weights, Expected;
+            for (const TRtfParagraph& P : R.Document().Paragraphs)
+                for (const TRtfRun& Run : P.Runs)
+                    Weights += std::string(Run.Text.size(), Run.Format.Bold ? 'B' : '-');
+            for (size_t I = 0; I < Text.size(); ++I)
+                if (Text[I] != u'\r') Expected += Bold[I] ? 'B' : '-';
+            ASSERT_EQ(Weights, Expected) << At;
+            if (Pick(2)) {
+                Range.Rect = TRect(0, 0, 1440 + Pick(4) * 360, 300 + Pick(6) * 240);
+                Range.PageRect = Range.Rect;
+                Range.From = Pick(int(Text.size()) + 1);
+                TRichEdit Fresh(nullptr);
+                Fresh.SetDocument(R.Document());
+                ASSERT_EQ(R.FormatRange(Range, false), Fresh.FormatRange(Range, false)) << At;
+            }
+        }
+        R.FreeFormatRange();
+    }
 }
