@@ -1217,7 +1217,7 @@ TEST(TreeScroll, AnAutoScrollingRubberBandTakesInTheRowsItScrollsUnder) {
 // of the nodes and the view: after each the window shows what a whole new paint shows.
 TEST(TreeScroll, RandomChangesAndScrollsLeaveWhatAFullRepaintShows) {
     SCREEN_TEST();
-    for (unsigned Seed = 1; Seed <= 4; ++Seed) {
+    for (unsigned Seed = 1; Seed <= 10; ++Seed) {
         std::mt19937 Random(Seed);
         auto Pick = [&](int N) { return N > 0 ? int(Random() % unsigned(N)) : 0; };
         TScrolling S(30);
