@@ -10,6 +10,12 @@ run only inside a private network namespace (unshare -n), so nothing leaves the 
 program's update check is off in the preferences of a temporary home.
 
     bench/startup_bench.py [build/bin/Morvane] [runs] [build/bench/bench_bare_window] [--no-arduino]
+                           [--compare OTHER_MORVANE]
+
+With --compare, another build of Morvane (the one before a change, say) starts in the same rounds,
+from a program folder of its own with the same data and sketchbook, as "other": its figures and
+Morvane / other are printed beside the rest, so that a change is measured against what it changed
+with the machine's load falling on both alike.
 
 Two figures per start, both as the server reports them (bench_window_watch, built beside the bare
 window, prints each top-level window's map, with its title, and the first drawing into it as they
@@ -171,9 +177,29 @@ def timed_run(command, env, title, watch):
                 pass
 
 
+def make_program_folder(folder, morvane, sketchbook):
+    """Morvane in a program folder of its own with the data files it ships with (without its
+    templates it stops at a message box), its options pointing at the sketchbook; the program's
+    path."""
+    shutil.copytree(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data"), folder)
+    shutil.copy2(morvane, os.path.join(folder, "Morvane"))
+    with open(os.path.join(folder, "Morvane.opt"), "w") as f:
+        f.write("[%s]\nedPathToArduino_Text=%s\nedPathToProjects_Text=%s\n"
+                % (folder, ARDUINO_FOLDER, sketchbook))
+    return os.path.join(folder, "Morvane")
+
+
 def main():
-    args = [a for a in sys.argv[1:] if a != "--no-arduino"]
-    with_arduino = len(args) == len(sys.argv) - 1
+    argv = sys.argv[1:]
+    compare = None
+    if "--compare" in argv:
+        at = argv.index("--compare")
+        if at + 1 >= len(argv):
+            sys.exit("--compare needs the other Morvane's path")
+        compare = os.path.abspath(argv[at + 1])
+        del argv[at:at + 2]
+    args = [a for a in argv if a != "--no-arduino"]
+    with_arduino = len(args) == len(argv)
     morvane = os.path.abspath(args[0] if len(args) > 0 else "build/bin/Morvane")
     runs = int(args[1]) if len(args) > 1 else 5
     bare = os.path.abspath(args[2] if len(args) > 2 else
@@ -184,14 +210,8 @@ def main():
         sketchbook = os.path.join(temp, "sketchbook")
         make_sketchbook(sketchbook)
 
-        # Morvane in a program folder of its own with the data files it ships with (without its
-        # templates it stops at a message box), its options pointing at the sketchbook.
-        program = os.path.join(temp, "morvane")
-        shutil.copytree(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data"), program)
-        shutil.copy2(morvane, os.path.join(program, "Morvane"))
-        with open(os.path.join(program, "Morvane.opt"), "w") as f:
-            f.write("[%s]\nedPathToArduino_Text=%s\nedPathToProjects_Text=%s\n"
-                    % (program, ARDUINO_FOLDER, sketchbook))
+        program = make_program_folder(os.path.join(temp, "morvane"), morvane, sketchbook)
+        other_program = compare and make_program_folder(os.path.join(temp, "other"), compare, sketchbook)
 
         # The other program's home: update check off, the same sketchbook.
         home = os.path.join(temp, "home")
@@ -212,11 +232,13 @@ def main():
                        TMPDIR=temp)
             env.pop("QT_QPA_PLATFORM", None)
             programs = [
-                ("Morvane", [os.path.join(program, "Morvane")], re.escape("Morvane - Arduino front-end")),
+                ("Morvane", [program], re.escape("Morvane - Arduino front-end")),
                 ("bare", [bare], re.escape("Bare window")),
                 ("text", [bare, "--label"], re.escape("Bare window with text")),
                 ("layer", [os.path.join(os.path.dirname(bare), "bench_empty_form")], re.escape("Empty form")),
             ]
+            if other_program:
+                programs.append(("other", [other_program], re.escape("Morvane - Arduino front-end")))
             if with_arduino:
                 programs.append(("arduino", [ARDUINO], ARDUINO_TITLE))
             times = {name: ([], []) for name, _, _ in programs}
@@ -249,6 +271,10 @@ def main():
             theirs = times[other][figure]
             print("ratio Morvane / %-7s %-11s (medians) %.3f; (minimums) %.3f"
                   % (other, label, statistics.median(ours) / statistics.median(theirs), min(ours) / min(theirs)))
+        if "other" in times:
+            ours, theirs = times["other"][figure], times["bare"][figure]
+            print("ratio other   / %-7s %-11s (medians) %.3f; (minimums) %.3f"
+                  % ("bare", label, statistics.median(ours) / statistics.median(theirs), min(ours) / min(theirs)))
 
 
 if __name__ == "__main__":
