@@ -176,6 +176,10 @@ void TfrmMain::lstTerminalsClick() {
 }
 
 void TfrmMain::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_LATE_START) {
+        RunLateStart();
+        return;
+    }
     if (Message.Msg == WM_TERMINAL_CLOSED) {
         // The terminal has hidden itself and closed its port; its entry stays.
         const int Index = FindTerminalByNr(static_cast<int>(Message.WParam));

@@ -324,6 +324,16 @@ void TfrmMain::ConnectActions() {
     Connect(u"actLeftPaneExpand", [this] { ExpandLeftPane(); });
 }
 
+void TfrmMain::WMPaint(TWMPaint& Message) {
+    TForm::WMPaint(Message);
+    // Posted: the round that paints the first picture shows it before the late work begins.
+    if (FLateStart && !std::exchange(FLateStartPosted, true)) PostMessage(Handle(), WM_LATE_START);
+}
+
+void TfrmMain::RunLateStart() {
+    if (std::function<void()> Work = std::exchange(FLateStart, nullptr)) Work();
+}
+
 void TfrmMain::PrintActiveEditor() {
     TfrmEditor* Form = ActiveEditorForm();
     if (!Form) return;
@@ -333,6 +343,7 @@ void TfrmMain::PrintActiveEditor() {
 }
 
 void TfrmMain::PreviewActiveEditor() {
+    RunLateStart();
     TfrmEditor* Form = ActiveEditorForm();
     if (!Form || !TestPrintPreviewDlg) return;
     CodeEditPrint->SetCodeEdit(Form->codeedt);
@@ -342,6 +353,7 @@ void TfrmMain::PreviewActiveEditor() {
 }
 
 void TfrmMain::ShowPageSetup() {
+    RunLateStart();
     if (!PageSetupDlg) return;
     PageSetupDlg->SetValues(CodeEditPrint);
     if (PageSetupDlg->ShowModal() == mrOk) PageSetupDlg->GetValues(CodeEditPrint);
@@ -474,10 +486,14 @@ void RunMorvane() {
     frmDM = new TfrmDM(Application);
     Application->CreateForm(frmMain);
     Application->CreateForm(frmOptions);
-    Application->CreateForm(frmEditor);
-    Application->CreateForm(ConfirmReplaceDialog);
-    Application->CreateForm(TestPrintPreviewDlg);
-    Application->CreateForm(PageSetupDlg);
-    Application->CreateForm(frmCompilationProgressLog);
+    // The spare editor and the dialogs that nothing shows at the start are made once the main
+    // window's first picture is out.
+    frmMain->SetLateStart([] {
+        Application->CreateForm(frmEditor);
+        Application->CreateForm(ConfirmReplaceDialog);
+        Application->CreateForm(TestPrintPreviewDlg);
+        Application->CreateForm(PageSetupDlg);
+        Application->CreateForm(frmCompilationProgressLog);
+    });
     Application->Run();
 }

@@ -185,6 +185,11 @@ public:
     void PrintActiveEditor();
     void PreviewActiveEditor();
     void ShowPageSetup();
+    // Work the window's first picture does not wait for (the forms nothing shows at the start):
+    // run once, through a message posted by the window's first paint, or at once when something
+    // that needs it comes before that.
+    void SetLateStart(std::function<void()> Work) { FLateStart = std::move(Work); }
+    void RunLateStart();
     // Project files are only looked for: an empty name asks for one, a missing one raises
     // "Project file not found:".
     TOpenDialog* dlgOpenProject = nullptr;
@@ -379,6 +384,7 @@ public:
     void HoldTerminalPort(TfrmTerm* Terminal);
     void ReleaseTerminalPort(TfrmTerm* Terminal, const std::shared_ptr<TChildProcess>& Builder);
     void WndProc(TMessage& Message) override;
+    void WMPaint(TWMPaint& Message) override;
 
     // -- The editor tabs (EditorTabs.cpp) --
     String ActiveFileName() const;
@@ -442,6 +448,9 @@ public:
     void JumpToFunction();
 
 private:
+    static constexpr UINT WM_LATE_START = WM_USER + 200;
+    std::function<void()> FLateStart;
+    bool FLateStartPosted = false;
     bool FBuildRunning = false;
     bool FStopRequested = false;
     bool FBuilderWaiting = false; // the builder of the running build has not ended yet

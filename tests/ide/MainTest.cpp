@@ -175,3 +175,34 @@ TEST_F(MainTest, StoredPropertiesOfTheMainWindowSurviveARestart) {
     EXPECT_TRUE(Main->chkDef->Checked());
     EXPECT_EQ(Main->tmrLogoMover->Interval(), 250);
 }
+
+TEST_F(MainTest, LateStartRunsOnceAfterTheFirstPictureOrWhenNeededBefore) {
+    Start();
+    std::vector<std::string> Order;
+    Main->vstSketches->OnAfterPaint = [&](TBaseLeanTree*, TCanvas*) {
+        if (Order.empty()) Order.push_back("painted");
+    };
+    int Runs = 0;
+    Main->SetLateStart([&] {
+        ++Runs;
+        Order.push_back("late");
+    });
+    Main->Show();
+    EXPECT_EQ(Runs, 0) << "showing alone does not run it";
+    ASSERT_TRUE(WaitUntil([&] { return Runs > 0; }));
+    EXPECT_EQ(Order, (std::vector<std::string>{"painted", "late"}));
+    Main->Invalidate();
+    ProcessMessages();
+    EXPECT_EQ(Runs, 1) << "a later paint does not run it again";
+
+    // A dialog asked for before the first picture: the late work runs at once, and only then.
+    TearDown();
+    Start();
+    Main->SetLateStart([&] { ++Runs; });
+    Main->PreviewActiveEditor();
+    EXPECT_EQ(Runs, 2);
+    Main->Show();
+    ProcessMessages();
+    Main->ShowPageSetup();
+    EXPECT_EQ(Runs, 2);
+}
