@@ -203,6 +203,6 @@ TEST_F(MainTest, LateStartRunsOnceAfterTheFirstPictureOrWhenNeededBefore) {
     EXPECT_EQ(Runs, 2);
     Main->Show();
     ProcessMessages();
-    Main->ShowPageSetup();
+    Main->PreviewActiveEditor();
     EXPECT_EQ(Runs, 2);
 }
