@@ -901,13 +901,17 @@ bool TControl::UpdateAction(TBasicAction* Action) {
     return true;
 }
 
+namespace {
+void NoteKeyDownArrived(TControl* Control, const TMessage& Message);
+} // namespace
+
 LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
     TMessage M{Msg, WParam, LParam, 0};
-    FWindowProc(M);
-    return M.Result;
+    return Perform(M);
 }
 
 LRESULT TControl::Perform(TMessage& Message) {
+    NoteKeyDownArrived(this, Message);
     FWindowProc(Message);
     return Message.Result;
 }
@@ -2328,7 +2332,42 @@ bool TakeKeyHandedOn(TWinControl* Control) {
     KeyHandedTo = nullptr;
     return true;
 }
+
+// The key-downs of hosted controls whose keys are still down: the host each went to, if any.
+// A key-up goes where its key-down went, though the control's table may answer otherwise by then
+// (the key moved the caret to the text's edge, or the record under the text).
+struct TKeyDownWay {
+    Word Key;
+    const TWinControl* Control;
+    const TWinControl* Host;
+};
+std::vector<TKeyDownWay> KeyDownWays;
+
+void ForgetKeyDown(Word Key) {
+    std::erase_if(KeyDownWays, [Key](const TKeyDownWay& W) { return W.Key == Key; });
+}
+
+void NoteKeyDown(Word Key, const TWinControl* Control, const TWinControl* Host) {
+    ForgetKeyDown(Key);
+    KeyDownWays.push_back({Key, Control, Host});
+}
+
+// A key-down that reaches a hosted control counts as the control's own until its table hands it
+// over: one that the control's handling takes before the table (an open list's key) is kept. A
+// press that reaches another control ends what was noted of the key.
+void NoteKeyDownArrived(TControl* Control, const TMessage& Message) {
+    if (Message.Msg != WM_KEYDOWN && Message.Msg != WM_SYSKEYDOWN) return;
+    const Word Key = Word(Message.WParam);
+    if (auto* W = dynamic_cast<TWinControl*>(Control); W && W->KeyHost())
+        NoteKeyDown(Key, W, nullptr);
+    else
+        ForgetKeyDown(Key);
+}
 } // namespace
+
+void TWinControl::ForgetKeyDowns() const {
+    std::erase_if(KeyDownWays, [this](const TKeyDownWay& W) { return W.Control == this || W.Host == this; });
+}
 
 // A hosted control's keys go to its host after the form's preview and before the control's
 // own handling: one road for a grid's cell editor and cell controls and a tree's label edit.
@@ -2339,9 +2378,13 @@ bool TWinControl::DoKeyDown(TWMKey& Message) {
     if (!HandedOn && Form && Form != this && Form->KeyPreview() && Form->DoKeyDown(Message)) return true;
     Word Key = Message.CharCode();
     const TShiftState Shift = KeyDataToShiftState(Message.KeyData());
-    if (!HandedOn && KeyHost() && HostSeesKey(Key, Shift)) {
-        const bool Taken = HandKeyDownToHost(Key, Shift);
+    if (!HandedOn && KeyHost()) {
+        const Word Code = Key;
+        const bool ToHost = HostSeesKey(Key, Shift);
+        const bool Taken = ToHost && HandKeyDownToHost(Key, Shift);
         Message.SetCharCode(Key);
+        // Noted after the host's handling, which may have sent the key on to another control.
+        NoteKeyDown(Code, this, ToHost ? KeyHost() : nullptr);
         if (Taken) return true;
     }
     if (!FControlStyle.Contains(csNoStdEvents)) {
@@ -2376,7 +2419,19 @@ bool TWinControl::DoKeyUp(TWMKey& Message) {
     if (!HandedOn && Form && Form != this && Form->KeyPreview() && Form->DoKeyUp(Message)) return true;
     Word Key = Message.CharCode();
     const TShiftState Shift = KeyDataToShiftState(Message.KeyData());
-    if (!HandedOn && KeyHost() && HostSeesKey(Key, Shift)) {
+    bool ToHost = false;
+    if (!HandedOn && KeyHost()) {
+        const auto Way = std::find_if(KeyDownWays.begin(), KeyDownWays.end(),
+                                      [Key](const TKeyDownWay& W) { return W.Key == Key; });
+        // A key-down that another control handed to this one's host (the host moved the focus
+        // here) goes up to that host too; one that another control kept asks the table.
+        if (Way != KeyDownWays.end() && (Way->Control == this || Way->Host == KeyHost()))
+            ToHost = Way->Host != nullptr;
+        else
+            ToHost = HostSeesKey(Key, Shift);
+        ForgetKeyDown(Key);
+    }
+    if (ToHost) {
         const bool Taken = HandKeyUpToHost(Key, Shift);
         Message.SetCharCode(Key);
         if (Taken) return true;

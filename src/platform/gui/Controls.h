@@ -985,9 +985,10 @@ protected:
     bool DoKeyDown(TWMKey& Message);
     bool DoKeyPress(TWMKey& Message);
     bool DoKeyUp(TWMKey& Message);
-    // Whether the key host sees this key-down (and its key-up) before the control; a control
-    // without an answer of its own keeps its keys, and one with a table of keys for its host
-    // hands them over itself (HandKeyDownToHost).
+    // Whether the key host sees this key-down before the control: the control's table of keys
+    // for its host, asked once per key-down (a control without an answer of its own keeps its
+    // keys). A key-up goes where its key-down went; only a key-up whose key-down this control
+    // did not see asks it.
     virtual bool HostSeesKey(Word /*Key*/, TShiftState /*Shift*/) { return false; }
     // Whether the key host sees this typed character before the control; a control without a
     // table of its own keeps its characters.
@@ -995,7 +996,8 @@ protected:
     // Whether the key host moves on with this key typed here (MovesWithHostedKey).
     bool HostMovesWithKey(Word Key) const { return KeyHost() && KeyHost()->MovesWithHostedKey(this, Key); }
     // The hand-over itself: the key host's handling of the key; true when it took (cleared) it.
-    bool HandKeyDownToHost(Word& Key, TShiftState Shift);
+    // A control may keep a state of its own around its key-down's hand-over (calling this one).
+    virtual bool HandKeyDownToHost(Word& Key, TShiftState Shift);
     bool HandKeyPressToHost(Char& Key);
     bool HandKeyUpToHost(Word& Key, TShiftState Shift);
     virtual void KeyDown(Word& Key, TShiftState Shift);
@@ -1071,6 +1073,9 @@ private:
     TRect WidgetBounds() const;
     // Puts the child windows' widgets back in place after the client area moved.
     void PlaceChildWindows();
+
+    // Forgets the key-downs this control handled (it goes): see DoKeyUp.
+    void ForgetKeyDowns() const;
 
     HWND FHandle = 0;
     TWinControl* FKeyHost = nullptr;

@@ -970,6 +970,11 @@ void TCustomGrid::HostedKeyDown(TWinControl* Control, Word& Key, TShiftState Shi
     Key = 0;
 }
 
+void TCustomGrid::HostedKeyUp(TWinControl* /*Control*/, Word& Key, TShiftState Shift) {
+    KeyUp(Key, Shift);
+    Key = 0;
+}
+
 void TCustomGrid::HostedKeyPress(TWinControl* /*Control*/, Char& Key) {
     KeyPress(Key);
 }

@@ -169,6 +169,8 @@ public:
     // typed there starts no editor of the grid's.
     void HostedKeyDown(TWinControl* Control, Word& Key, TShiftState Shift) override;
     void HostedKeyPress(TWinControl* Control, Char& Key) override;
+    // The release of a key handed over: the grid's own, as its press was.
+    void HostedKeyUp(TWinControl* Control, Word& Key, TShiftState Shift) override;
     // The control of a cell moves the grid on with Enter, and with Tab when the grid takes Tabs;
     // the grid's own editor hands over its keys by its own table.
     bool MovesWithHostedKey(const TWinControl* Control, Word Key) const override;

@@ -1101,6 +1101,56 @@ TEST_F(TFormFixture, AKeyHostSeesTheHostedControlsKeysFirst) {
                                               "host up 89"}));
 }
 
+namespace {
+
+// A control whose table hands its host every key while a switch is on; a key-down turns the
+// switch, as a key that moves the caret to the text's edge, or the record under the text, does.
+class TSwitchingHostedEdit : public TTestEdit {
+public:
+    using TTestEdit::TTestEdit;
+    bool HandsKeys = false;
+
+protected:
+    bool HostSeesKey(Word /*Key*/, TShiftState /*Shift*/) override { return HandsKeys; }
+};
+
+} // namespace
+
+// A key-up goes where its key-down went, whatever the control's table answers by then: a key the
+// control kept goes up to the control, one it handed to the host. A key-up whose key-down the
+// control did not see asks the table.
+TEST_F(TFormFixture, AKeyUpGoesWhereItsKeyDownWent) {
+    auto* Host = new TTestPanel(Form, Form);
+    auto* Edit = new TSwitchingHostedEdit(Form, Host);
+    Edit->SetKeyHost(Host);
+    Form->Show();
+    Edit->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return Edit->Focused(); }));
+    std::vector<std::string> Seen;
+    Edit->OnKeyDown = [&](TObject*, Word&, TShiftState) {
+        Seen.push_back("edit down");
+        Edit->HandsKeys = true;
+    };
+    Host->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+        Seen.push_back("host down");
+        Edit->HandsKeys = false;
+        Key = 0;
+    };
+    Edit->OnKeyUp = [&](TObject*, Word&, TShiftState) { Seen.push_back("edit up"); };
+    Host->OnKeyUp = [&](TObject*, Word& Key, TShiftState) {
+        Seen.push_back("host up");
+        Key = 0;
+    };
+    SynthKey(Edit, VK_RIGHT);
+    SynthKey(Edit, VK_RIGHT);
+    EXPECT_EQ(Seen, (std::vector<std::string>{"edit down", "edit up", "host down", "host up"}));
+    Seen.clear();
+    Edit->HandsKeys = true;
+    SynthKeyUp(Edit, VK_LEFT);
+    EXPECT_EQ(Seen, std::vector<std::string>{"host up"});
+    EXPECT_TRUE(Edit->Focused());
+}
+
 // The focus moving between a host and what it hosts stays with the host: hiding the focused
 // hosted control gives the focus to the host first, so the host never exits; a control taken off
 // its host leaves it.

@@ -1520,6 +1520,7 @@ TWinControl::~TWinControl() {
     }
     if (FParent) FParent->RemoveControl(this);
     DestroyHandle();
+    ForgetKeyDowns();
 }
 
 void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
