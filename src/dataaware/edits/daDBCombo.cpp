@@ -1088,6 +1088,11 @@ void TdaDBCustomComboBox::KeyDown(Word& Key, TShiftState Shift) {
     TdaDBCustomCombo::KeyDown(Key, Shift);
 }
 
+bool TdaDBCustomComboBox::HostSeesKey(Word Key, TShiftState Shift) {
+    if (FShowMatchText && FComboStyle == csDropDownList && Key == VK_DELETE) return false;
+    return TdaDBCustomCombo::HostSeesKey(Key, Shift);
+}
+
 // Typing completes the text from the lines (ShowMatchText) or steps to the next line that begins
 // with the letter (a list that cannot be typed into).
 void TdaDBCustomComboBox::KeyPress(Char& Key) {

@@ -243,6 +243,9 @@ public:
     void ReadStoredText(String& Text) const override;
     void Reset() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
+    // A list-style combo that shows its match text clears itself with Delete (KeyDown): Ctrl+Delete
+    // does not go to the grid.
+    bool HostSeesKey(Word Key, TShiftState Shift) override;
 
     bool DirtyListBox = false;
     bool DoSelChange = false;

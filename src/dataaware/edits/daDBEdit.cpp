@@ -1199,71 +1199,65 @@ void TdaDBCustomEdit::SetUnboundValue(double Value) {
 }
 
 bool TdaDBCustomEdit::HostSeesKey(Word Key, TShiftState Shift) {
-    // A control that gave the grid the focus itself (the lookup combo's own road) hands nothing.
-    if (!Focused() || ReadDroppedDown() || !HostMovesWithKey(Key)) return false;
-    return Key == VK_TAB || !(WantReturns() && !Shift.Contains(ssCtrl));
-}
-
-bool TdaDBCustomEdit::RouteGridKey(Word& Key, TShiftState Shift) {
-    if (!dynamic_cast<TCustomGrid*>(KeyHost()) || Key == 0 || ComponentState().Contains(csDesigning))
-        return false;
+    // An open list keeps every key.
+    if (!daGridHostsKeys(this) || ReadDroppedDown()) return false;
+    if (GetKeyState(VK_MENU) < 0) Shift.Include(ssAlt);
     const bool Ctrl = Shift.Contains(ssCtrl);
-    bool Hand = false;
+    // The keys the grid moves on with; a control that gave the grid the focus itself (the lookup
+    // combo's own road) hands nothing.
+    if (Key == VK_RETURN || Key == VK_TAB)
+        return Focused() && HostMovesWithKey(Key) && (Key == VK_TAB || !(WantReturns() && !Ctrl));
     const int Len = GetTextLen(), Start = SelStart(), End = Start + SelLength();
-    // A memo keeps its keys while only part of its text is selected.
-    if (IsMemoField() && !(Start == 0 && End == Len)) return false;
+    if (!GridSeesKeys(Start, End, Len)) return false;
     const bool AtStart = Start == 0 && (End == 0 || End == Len || (!EditMask().empty() && End == 1));
     const bool AtEnd = (Start == 0 || Start == End) && End == Len;
     const bool Always = daParentGridHasOption(this, u"dgAlwaysShowEditor");
+    // A text that cannot be typed into has no caret to move.
+    const bool NoCaret = !IsTextEditable();
     switch (Key) {
     case VK_ESCAPE:
-        Hand = !Modified();
-        break;
+        return !Modified();
     case VK_PRIOR:
     case VK_NEXT:
     case VK_UP:
     case VK_DOWN:
         // An inspector's keyboard hook hands these to it already, and lets them through only in
         // its custom-control key mode (F2), where they belong to the editor.
-        Hand = !Shift.Contains(ssAlt) && !daParentIsInspector(this);
-        break;
+        return !Shift.Contains(ssAlt) && !daParentIsInspector(this);
     case VK_HOME:
     case VK_END:
-        Hand = Always && (Ctrl || (Key == VK_HOME ? AtStart : AtEnd));
-        break;
+        return NoCaret || (Always && (Ctrl || (Key == VK_HOME ? AtStart : AtEnd)));
     case VK_LEFT:
     case VK_RIGHT:
         // The inspector's editor keeps them: there they move the caret only.
-        Hand = !daParentIsInspector(this) && Always && (Ctrl || (Key == VK_LEFT ? AtStart : AtEnd));
-        break;
+        return NoCaret ||
+               (!daParentIsInspector(this) && Always && (Ctrl || (Key == VK_LEFT ? AtStart : AtEnd)));
     case VK_INSERT:
-        Hand = !Shift.Contains(ssShift);
-        break;
+        return !Shift.Contains(ssShift);
     case VK_DELETE:
-        Hand = Ctrl;
-        break;
-    case VK_F2:
-        daTellGridKeyDown(this, Key, Shift);
-        // F2 leaves the whole-text selection for the caret, where it is.
-        if (Key == VK_F2 && IsTextEditable()) SetSelStart(End);
-        return true;
+        return Ctrl;
     default:
-        break;
+        return false;
     }
-    // A text that cannot be typed into has no caret to move.
-    if (!Hand && (Key == VK_END || Key == VK_HOME || Key == VK_LEFT || Key == VK_RIGHT))
-        Hand = !IsTextEditable();
-    if (Hand) {
-        HandKeyDownToHost(Key, Shift);
-        Key = 0;
-        return true;
-    }
-    if (Key != 0) daTellGridKeyDown(this, Key, Shift);
-    return false;
+}
+
+bool TdaDBCustomEdit::GridSeesKeys(int Start, int End, int Len) const {
+    // A memo keeps its keys while only part of its text is selected.
+    return daGridHostsKeys(this) && !(IsMemoField() && !(Start == 0 && End == Len));
+}
+
+bool TdaDBCustomEdit::TellGridOfKey(Word& Key, TShiftState Shift) {
+    const int Start = SelStart(), End = Start + SelLength();
+    if (Key == 0 || !GridSeesKeys(Start, End, GetTextLen())) return false;
+    const bool F2 = Key == VK_F2;
+    daTellGridKeyDown(this, Key, Shift);
+    // F2 leaves the whole-text selection for the caret, where it is, and does nothing more here.
+    if (F2 && Key == VK_F2 && IsTextEditable()) SetSelStart(End);
+    return F2;
 }
 
 void TdaDBCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
-    if (RouteGridKey(Key, Shift)) return;
+    if (TellGridOfKey(Key, Shift)) return;
     EditKeyDown(Key, Shift);
 }
 

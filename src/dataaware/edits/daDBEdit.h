@@ -271,13 +271,17 @@ public:
     // Without a data source, an edit that is not ReadOnly becomes writable.
     void Loaded() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
-    // Inside a grid that hosts it: hands the grid the navigation keys of its table and tells it of
-    // the others; True when key handling ends here.
-    bool RouteGridKey(Word& Key, TShiftState Shift);
-    // The keys the grid moves on with (Enter, Tab when the grid takes Tabs) go to it before the
-    // edit's own handling, past the form's dialog keys; an open list keeps them, and an edit that
-    // wants returns keeps a plain Enter. The grid sees every character first.
+    // The keys for a grid that hosts it, before the edit's own handling: the keys the grid moves
+    // on with (Enter, Tab when the grid takes Tabs; past the form's dialog keys) unless the edit
+    // wants a plain Enter, and the navigation keys: Escape while unmodified, the page and
+    // vertical keys without Alt, Home, End, Left and Right at the text's edge when the grid always
+    // shows its editor (or with Ctrl), Insert without Shift, Ctrl+Delete. An open list keeps
+    // them all, and a memo with part of its text selected keeps the navigation keys. The grid
+    // sees every character first.
     bool HostSeesKey(Word Key, TShiftState Shift) override;
+    // Inside a grid that hosts it, a key the edit keeps: the grid's OnKeyDown hears of it, and
+    // F2 puts the caret where the selection ends. True when key handling ends here.
+    bool TellGridOfKey(Word& Key, TShiftState Shift);
     bool HostSeesChar(Char /*Key*/) override { return true; }
     // The key-down handling after the grid's share: the event, then Delete and Shift+Insert begin
     // an edit of the field.
@@ -355,6 +359,8 @@ private:
     bool FMouseInControl = false;
     std::unique_ptr<TControlCanvas> FCanvas;
 
+    // Whether a grid hosts the edit's keys with this selection (of a text Len long).
+    bool GridSeesKeys(int Start, int End, int Len) const;
     void SyncMaxLength();
     void WMPaste(TMessage& Message);
     void WMCut(TMessage& Message);

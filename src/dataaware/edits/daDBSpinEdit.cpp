@@ -554,11 +554,19 @@ bool TdaDBSpinEdit::IsValidChar(Char Key) {
     return Valid;
 }
 
-void TdaDBSpinEdit::KeyDown(Word& Key, TShiftState Shift) {
-    // Inside a data grid a wholly selected text lets Up and Down move the grid; Alt steps anyway.
+bool TdaDBSpinEdit::ArrowsGoToGrid(TShiftState Shift) const {
     const bool InGrid = Parent() && daClassInheritsFrom(Parent()->ClassType(), u"TdaCustomDBGrid");
     const bool Whole = SelStart() == 0 && SelLength() == GetTextLen();
-    const bool ToGrid = InGrid && Whole && !Shift.Contains(ssAlt);
+    return InGrid && Whole && !Shift.Contains(ssAlt);
+}
+
+bool TdaDBSpinEdit::HostSeesKey(Word Key, TShiftState Shift) {
+    if ((Key == VK_UP || Key == VK_DOWN) && !ArrowsGoToGrid(Shift)) return false;
+    return TdaDBCustomEdit::HostSeesKey(Key, Shift);
+}
+
+void TdaDBSpinEdit::KeyDown(Word& Key, TShiftState Shift) {
+    const bool ToGrid = ArrowsGoToGrid(Shift);
     if (!ToGrid && Key == VK_UP) {
         UpClick(this);
         Key = 0;

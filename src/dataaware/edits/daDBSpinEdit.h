@@ -115,7 +115,12 @@ public:
     bool ReadShowButton() const override;
     int ReadButtonAreaWidth() const override;
     int ReadTextRightEdge() const override;
+    // Up and Down step the value, unless ArrowsGoToGrid.
     void KeyDown(Word& Key, TShiftState Shift) override;
+    // Up and Down go to the grid only by ArrowsGoToGrid; the other keys by the edit's table.
+    bool HostSeesKey(Word Key, TShiftState Shift) override;
+    // Inside a data grid a wholly selected text lets Up and Down move the grid; Alt steps anyway.
+    bool ArrowsGoToGrid(TShiftState Shift) const;
     void Loaded() override;
 
     bool SkipUpdate = false;

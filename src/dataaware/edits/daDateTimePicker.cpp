@@ -1952,79 +1952,62 @@ void TdaDBCustomDateTimePicker::HandleDropDownKey(Word& Key, TShiftState Shift) 
     }
 }
 
-bool TdaDBCustomDateTimePicker::HostSeesKey(Word Key, TShiftState /*Shift*/) {
-    return !GetDroppedDown() && HostMovesWithKey(Key);
-}
-
-bool TdaDBCustomDateTimePicker::RouteGridKey(Word& Key, TShiftState Shift) {
-    if (!dynamic_cast<TCustomGrid*>(KeyHost()) || Key == 0 || ComponentState().Contains(csDesigning))
-        return false;
-    const bool Ctrl = Shift.Contains(ssCtrl), Dropped = GetDroppedDown();
+bool TdaDBCustomDateTimePicker::HostSeesKey(Word Key, TShiftState Shift) {
+    // The open calendar keeps every key.
+    if (!daGridHostsKeys(this) || GetDroppedDown()) return false;
+    if (Key == VK_RETURN || Key == VK_TAB) return HostMovesWithKey(Key);
+    if (GetKeyState(VK_MENU) < 0) Shift.Include(ssAlt);
+    const bool Ctrl = Shift.Contains(ssCtrl), Alt = Shift.Contains(ssAlt);
     const bool Inspector = daParentIsInspector(this);
     const int Len = Length(Text()), Start = SelStart(), End = Start + SelLength();
     const bool Whole = Start == 0 && End == Len;
-    const bool Always = !Dropped && daParentGridHasOption(this, u"dgAlwaysShowEditor");
-    bool Hand = false;
+    const bool Always = daParentGridHasOption(this, u"dgAlwaysShowEditor");
+    // A picker that cannot be changed has no part to move to.
+    const bool NoPart = !CanModify();
     switch (Key) {
     case VK_ESCAPE:
-        Hand = !Modified();
-        break;
+        return !Modified();
     // An inspector's keyboard hook hands the page and arrow keys to it already, and lets them
     // through only in its custom-control key mode (F2), where they belong to the picker.
     case VK_PRIOR:
     case VK_NEXT:
-        Hand = !Dropped && !Shift.Contains(ssAlt) && !Inspector;
-        break;
+        return !Alt && !Inspector;
     case VK_UP:
     case VK_DOWN:
-        Hand = (Ctrl || Whole) && !Inspector;
-        break;
+        // Alt with them opens the calendar.
+        return !Alt && (Ctrl || Whole) && !Inspector;
     case VK_HOME:
     case VK_END:
-        Hand = Always && (Ctrl || Whole);
-        break;
+        return NoPart || (Always && (Ctrl || Whole));
     case VK_LEFT:
-    case VK_RIGHT: {
-        const bool Edge = Ctrl || (Key == VK_LEFT ? Start == 0 : End == Len);
-        if (Inspector && !Dropped && Edge) {
-            if (HandKeyDownToHost(Key, Shift)) return true;
-        } else {
-            Hand = !Inspector && Always && Edge;
-        }
-        break;
-    }
+    case VK_RIGHT:
+        return NoPart || ((Inspector || Always) && (Ctrl || (Key == VK_LEFT ? Start == 0 : End == Len)));
     case VK_INSERT:
-        Hand = !Shift.Contains(ssShift);
-        break;
+        return !Shift.Contains(ssShift);
     case VK_DELETE:
-        Hand = Ctrl;
-        break;
-    case VK_F2:
-        daTellGridKeyDown(this, Key, Shift);
-        if (Key != VK_F2) return Key == 0;
-        if (UseNativePaintWhenFocused()) SetSelLength(0);
-        FPos = 1;
-        SelectCurrentPart(FDateTime);
-        Key = 0;
-        return true;
+        return Ctrl;
     default:
-        break;
+        return false;
     }
-    // A picker that cannot be changed has no part to move to.
-    if (!Hand && !CanModify()) Hand = Key == VK_END || Key == VK_HOME || Key == VK_LEFT || Key == VK_RIGHT;
-    if (Hand) {
-        HandKeyDownToHost(Key, Shift);
-        Key = 0;
-        return true;
-    }
-    if (Key != 0) daTellGridKeyDown(this, Key, Shift);
-    return Key == 0;
+}
+
+bool TdaDBCustomDateTimePicker::TellGridOfKey(Word& Key, TShiftState Shift) {
+    if (Key == 0 || !daGridHostsKeys(this)) return false;
+    const bool F2 = Key == VK_F2;
+    daTellGridKeyDown(this, Key, Shift);
+    if (!F2 || Key != VK_F2) return Key == 0;
+    // F2 goes to the first part.
+    if (UseNativePaintWhenFocused()) SetSelLength(0);
+    FPos = 1;
+    SelectCurrentPart(FDateTime);
+    Key = 0;
+    return true;
 }
 
 void TdaDBCustomDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
     if (GetKeyState(VK_MENU) < 0) Shift.Include(ssAlt);
     HandleDropDownKey(Key, Shift);
-    if (Key == 0 || RouteGridKey(Key, Shift)) return;
+    if (Key == 0 || TellGridOfKey(Key, Shift)) return;
     TCustomEdit::KeyDown(Key, Shift);
     if (Key == 0) return;
     const bool WholeSelected = SelStart() == 0 && SelLength() == Length(Text()) && !Text().empty();

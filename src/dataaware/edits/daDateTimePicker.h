@@ -283,9 +283,12 @@ protected:
     void Change() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
-    // The keys the grid moves on with (Enter, Tab when the grid takes Tabs) go to it before the
-    // picker's own handling, past the form's dialog keys, unless the calendar is open; its other
-    // keys for the grid are RouteGridKey's table. The grid sees every character first.
+    // The keys for a grid that hosts it, before the picker's own handling, unless the calendar
+    // is open: the keys the grid moves on with (Enter, Tab when the grid takes Tabs; past the
+    // form's dialog keys), Escape while unmodified, the page keys without Alt, Up and Down without
+    // Alt over the whole text (or with Ctrl), Home and End over the whole text (or with Ctrl) when
+    // the grid always shows its editor, Left and Right at the text's edge there or in an
+    // inspector, Insert without Shift, Ctrl+Delete. The grid sees every character first.
     bool HostSeesKey(Word Key, TShiftState Shift) override;
     bool HostSeesChar(Char /*Key*/) override { return true; }
     void CNKeyDown(TWMKeyDown& Message) override;
@@ -304,9 +307,9 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    // Inside a grid that hosts it: the navigation keys of its table go to the grid, the grid is
-    // told of the others; True when the key ends here.
-    bool RouteGridKey(Word& Key, TShiftState Shift);
+    // Inside a grid that hosts it, a key the picker keeps: the grid's OnKeyDown hears of it, and
+    // F2 selects the first part. True when the key ends here.
+    bool TellGridOfKey(Word& Key, TShiftState Shift);
     // The working parts of one key.
     struct TWork {
         int Year = 0, Month = 0, Day = 0, Hour = 0, Min = 0, Sec = 0, MSec = 0;

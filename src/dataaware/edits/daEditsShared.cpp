@@ -7,6 +7,7 @@
 #include "platform/base/Strings.h"
 #include "platform/base/TypeInfo.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Grids.h"
 #include "platform/gui/Messages.h"
 
 void daEditValidationError(TComponent* Sender, TField* Field, const String& Message) {
@@ -70,6 +71,10 @@ bool daParentGridHasOption(const TControl* Control, const char16_t* Option) {
     if (!Grid || !daIsKindOf(Grid, u"TdaDBGrid") || !IsPublishedProp(Grid, u"Options")) return false;
     const String Options = u"," + GetSetProp(Grid, u"Options", false) + u",";
     return Pos(u"," + String(Option) + u",", Options) > 0;
+}
+
+bool daGridHostsKeys(const TWinControl* Control) {
+    return dynamic_cast<TCustomGrid*>(Control->KeyHost()) && !Control->ComponentState().Contains(csDesigning);
 }
 
 void daTellGridKeyDown(TControl* Control, Word& Key, TShiftState Shift) {

@@ -27,6 +27,9 @@ bool daDataLinkUpdateAction(TDataLink& Link, TBasicAction* Action);
 // Whether the control's parent is a library data grid whose Options hold the named option (read
 // by name: the edits do not link the grids).
 bool daParentGridHasOption(const TControl* Control, const char16_t* Option);
+// Whether a grid hosts the control's keys (its key host is a grid) and the control is not being
+// designed: the grid then takes the keys of the control's table and hears of the others.
+bool daGridHostsKeys(const TWinControl* Control);
 // Tells the parent grid of a key: its OnKeyDown fires (with the grid as Sender), except for Enter
 // and Tab while the control is not the screen's active control.
 void daTellGridKeyDown(TControl* Control, Word& Key, TShiftState Shift);

@@ -1657,22 +1657,34 @@ void TdaDBCustomLookupCombo::CNKeyDown(TWMKeyDown& Message) {
     TdaDBCustomCombo::CNKeyDown(Message);
 }
 
+bool TdaDBCustomLookupCombo::HostSeesKey(Word Key, TShiftState Shift) {
+    return Key != VK_RETURN && Key != VK_TAB && daParentIsGrid(this) &&
+           TdaDBCustomCombo::HostSeesKey(Key, Shift);
+}
+
+bool TdaDBCustomLookupCombo::HandKeyDownToHost(Word& Key, TShiftState Shift) {
+    if (Key != VK_ESCAPE) return TdaDBCustomCombo::HandKeyDownToHost(Key, Shift);
+    // Escape leaves for the grid without offering the typed text as a new record.
+    TFlagScope Processing(ProcessingNotInList);
+    return TdaDBCustomCombo::HandKeyDownToHost(Key, Shift);
+}
+
 void TdaDBCustomLookupCombo::KeyDown(Word& Key, TShiftState Shift) {
     if (GetKeyState(VK_MENU) < 0) Shift.Include(ssAlt);
     const bool Open = ReadDroppedDown();
     const bool ListStyle = Style() == daDBCombo::csDropDownList;
     const Word Pressed = Key;
-    // A grid around the closed combo takes its navigation keys first; Escape leaves for the grid
-    // without offering the typed text as a new record.
+    // A grid around the closed combo hears of the keys it keeps (its table took its navigation
+    // keys before); Escape offers no typed text as a new record meanwhile.
     if (!Open && daParentIsGrid(this)) {
-        bool Routed = false;
+        bool Ends = false;
         if (Key == VK_ESCAPE) {
             TFlagScope Processing(ProcessingNotInList);
-            Routed = RouteGridKey(Key, Shift);
+            Ends = TellGridOfKey(Key, Shift);
         } else {
-            Routed = RouteGridKey(Key, Shift);
+            Ends = TellGridOfKey(Key, Shift);
         }
-        if (Routed || Key == 0) return;
+        if (Ends || Key == 0) return;
     }
     if ((Key == VK_BACK || Key == VK_DELETE) && ListStyle && !Open && !FAllowClearKey) {
         Key = 0;

@@ -262,8 +262,10 @@ public:
     // Enter, Escape and Tab for the open list (and Escape over a changed text) stay with the
     // combo instead of going to the form's default and cancel buttons or to the next control.
     void CNKeyDown(TWMKeyDown& Message) override;
-    // Its Enter and Tab take their own road inside a grid (CN_KEYDOWN): none goes to the grid before it.
-    bool HostSeesKey(Word /*Key*/, TShiftState /*Shift*/) override { return false; }
+    // Its Enter and Tab take their own road inside a grid (CN_KEYDOWN); the closed combo hands the
+    // grid around it the navigation keys of the edit's table.
+    bool HostSeesKey(Word Key, TShiftState Shift) override;
+    bool HandKeyDownToHost(Word& Key, TShiftState Shift) override;
 
     void HandleListClick(TObject* Sender);
     // The list-style combo's click: opens or closes the list.

@@ -44,8 +44,9 @@ protected:
     void Change() override;
     void DoExit() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
-    // A plain Enter ends the search itself (KeyDown): it does not move the grid.
+    // A plain Enter or Escape ends the search itself (KeyDown): it does not go to the grid.
     bool HostSeesKey(Word Key, TShiftState Shift) override {
-        return !(Key == VK_RETURN && Shift.Empty()) && TdaDBEdit::HostSeesKey(Key, Shift);
+        return !((Key == VK_RETURN || Key == VK_ESCAPE) && Shift.Empty()) &&
+               TdaDBEdit::HostSeesKey(Key, Shift);
     }
 };

@@ -452,16 +452,15 @@ TCustomGrid* ParentDataGrid(const TControl* Control) {
     if (!P || !daClassInheritsFrom(P->ClassType(), u"TdaDBGrid")) return nullptr;
     return dynamic_cast<TCustomGrid*>(P);
 }
+
+bool GridTakesKeysOf(const TControl* Control) {
+    return ParentDataGrid(Control) && !Control->ComponentState().Contains(csDesigning);
+}
 } // namespace
 
-bool TdaCustomRichEdit::KeyGoesToGrid(Word Key, TShiftState Shift) const {
-    if (!HostMovesWithKey(Key)) return false;
-    return Key == VK_TAB || !(WantReturns() && !Shift.Contains(ssCtrl));
-}
-
 bool TdaCustomRichEdit::HostSeesKey(Word Key, TShiftState Shift) {
-    // Only a data grid takes keys from its cell's rich edit.
-    return ParentDataGrid(this) && !ComponentState().Contains(csDesigning) && KeyGoesToGrid(Key, Shift);
+    return GridTakesKeysOf(this) && HostMovesWithKey(Key) &&
+           (Key == VK_TAB || !(WantReturns() && !Shift.Contains(ssCtrl)));
 }
 
 void TdaCustomRichEdit::KeyPress(Char& Key) {
@@ -1065,20 +1064,20 @@ void TdaDBRichEdit::Paint() {
 
 // ---- Keys and messages ------------------------------------------------------------------------------
 
-bool TdaDBRichEdit::KeyGoesToGrid(Word Key, TShiftState Shift) const {
+bool TdaDBRichEdit::HostSeesKey(Word Key, TShiftState Shift) {
     switch (Key) {
     case VK_ESCAPE:
-        return !Modified();
+        return GridTakesKeysOf(this) && !Modified();
     case VK_PRIOR:
     case VK_NEXT:
     case VK_UP:
     case VK_DOWN:
-        return !WantNavigationKeys() && !Shift.Contains(ssAlt);
+        return GridTakesKeysOf(this) && !WantNavigationKeys() && !Shift.Contains(ssAlt);
     case VK_HOME:
     case VK_END:
-        return Shift.Contains(ssCtrl);
+        return GridTakesKeysOf(this) && Shift.Contains(ssCtrl);
     default:
-        return TdaCustomRichEdit::KeyGoesToGrid(Key, Shift);
+        return TdaCustomRichEdit::HostSeesKey(Key, Shift);
     }
 }
 

@@ -500,11 +500,10 @@ protected:
     void WndProc(TMessage& Message) override;
     // A press inside a grid soon after the grid handed on a click becomes a double-click.
     void TranslateGridClick(TMessage& Message);
-    // The control's table of keys for its grid: Tab (when the grid takes tabs) and Enter (unless
-    // returns are wanted and Ctrl is not held).
-    virtual bool KeyGoesToGrid(Word Key, TShiftState Shift) const;
-    // A key of the table leaves the control for the grid that hosts it, with the focus, past the
-    // form's dialog keys. Every other key and every character stays the control's.
+    // The control's table of keys for the data grid it sits in: Tab (when the grid takes tabs)
+    // and Enter (unless returns are wanted and Ctrl is not held). A key of the table leaves the
+    // control for the grid, with the focus, past the form's dialog keys. Every other key and
+    // every character stays the control's.
     bool HostSeesKey(Word Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
     // A double click on an object of a writable control selects it and runs its verb 0 (unless
@@ -666,7 +665,7 @@ protected:
     void Paint() override;
     // Adds Escape while unmodified, the vertical navigation keys unless they are wanted (and
     // Alt is not held), and Ctrl with Home or End.
-    bool KeyGoesToGrid(Word Key, TShiftState Shift) const override;
+    bool HostSeesKey(Word Key, TShiftState Shift) override;
     // The handlers have a key the grid did not take first: what they take, the field never sees.
     // What they let through comes here before the control edits with it.
     void KeyBeforeEditing(Word& Key, TShiftState Shift) override;

@@ -348,49 +348,78 @@ TEST_P(GridCellControls, OnKeyDownSeesTheKeysTypedOnAControlCellFirst) {
     EXPECT_TRUE(WaitUntil([&] { return Edit->Focused(); }));
 }
 
-// The keys a control in a cell hands its grid (Enter; Tab when the grid takes Tabs; Escape on an
-// unmodified picker or edit) go to the grid once, after the form's preview and instead of the
-// control's own handling: the grid takes the focus and then the key. A key the form's preview
-// clears goes no further; a key the control keeps is its own (the picker and the edit tell the
-// grid's OnKeyDown of it first). One table over the picker, the bound edit and the bound rich
-// edit, with real key events.
-TEST(GridCellHandOver, TheKeysOfEachCellControlsTableReachTheGridOnceAfterTheFormsPreview) {
+namespace {
+
+// A data grid over two records in memory whose cells are edited by controls: the grid's picker
+// (BORN), a bound edit (NAME), a bound rich edit (DOC) and a lookup combo (PERSON).
+struct THandOverForm {
     TEditLocale Locale;
-    TForm Form(nullptr);
-    Form.SetBounds(0, 0, 520, 260);
-    auto* DS = new TMemDataSet(&Form);
-    DS->FieldDefs().Add(u"ID", ftInteger);
-    DS->FieldDefs().Add(u"NAME", ftString, 20);
-    DS->FieldDefs().Add(u"BORN", ftDate);
-    DS->FieldDefs().Add(u"DOC", ftBlob);
-    DS->Open();
-    for (int I = 1; I <= 2; ++I) {
-        const std::string Doc =
-            "{\\rtf1\\ansi{\\fonttbl{\\f0 Sans;}}\\f0 Note " + std::to_string(I) + "\\par}";
-        DS->Append();
-        DS->FieldByName(u"ID")->SetAsInteger(I);
-        DS->FieldByName(u"NAME")->SetAsString(u"row" + IntToStr(I));
-        DS->FieldByName(u"BORN")->SetAsDateTime(EncodeDate(2024, 3, I));
-        static_cast<TBlobField*>(DS->FieldByName(u"DOC"))->SetAsBytes(TBytes(Doc.begin(), Doc.end()));
-        DS->Post();
+    TForm Form{nullptr};
+    TMemDataSet* DS = new TMemDataSet(&Form);
+    TdaDBEdit* Edit = new TdaDBEdit(&Form);
+    TdaDBRichEdit* Rich = new TdaDBRichEdit(&Form);
+    TdaDBLookupCombo* Lookup = new TdaDBLookupCombo(&Form);
+    TdaDBGrid* Grid = new TdaDBGrid(&Form);
+    TStringList Shown;
+
+    THandOverForm() {
+        Form.SetBounds(0, 0, 620, 260);
+        DS->FieldDefs().Add(u"ID", ftInteger);
+        DS->FieldDefs().Add(u"NAME", ftString, 20);
+        DS->FieldDefs().Add(u"BORN", ftDate);
+        DS->FieldDefs().Add(u"DOC", ftBlob);
+        DS->FieldDefs().Add(u"PERSON", ftInteger);
+        DS->Open();
+        for (int I = 1; I <= 2; ++I) {
+            const std::string Doc =
+                "{\\rtf1\\ansi{\\fonttbl{\\f0 Sans;}}\\f0 Note " + std::to_string(I) + "\\par}";
+            DS->Append();
+            DS->FieldByName(u"ID")->SetAsInteger(I);
+            DS->FieldByName(u"NAME")->SetAsString(u"row" + IntToStr(I));
+            DS->FieldByName(u"BORN")->SetAsDateTime(EncodeDate(2024, 3, I));
+            static_cast<TBlobField*>(DS->FieldByName(u"DOC"))->SetAsBytes(TBytes(Doc.begin(), Doc.end()));
+            DS->FieldByName(u"PERSON")->SetAsInteger(I);
+            DS->Post();
+        }
+        DS->First();
+        auto* Source = new TDataSource(&Form);
+        Source->SetDataSet(DS);
+        Edit->SetName(u"NameEdit");
+        Rich->SetName(u"DocEdit");
+        Rich->SetWantReturns(false);
+        Lookup->SetName(u"PersonLookup");
+        Lookup->SetLookupTable(MakePeopleDataSet(&Form, dkMemory, NumberedPeople(3)));
+        Lookup->SetLookupField(u"ID");
+        Shown.Add(u"LAST\t20\tLast");
+        Lookup->SetSelected(&Shown);
+        Grid->SetParent(&Form);
+        Grid->SetBounds(0, 0, 600, 200);
+        Grid->SetOptions(Grid->Options() + TdaDBGridOptions{dgTabs});
+        Grid->ControlType()->Add(u"NAME;CustomEdit;NameEdit");
+        Grid->ControlType()->Add(u"DOC;RichEdit;DocEdit");
+        Grid->ControlType()->Add(u"PERSON;CustomEdit;PersonLookup");
+        Grid->SetDataSource(Source);
+        Form.Show();
     }
-    DS->First();
-    auto* Source = new TDataSource(&Form);
-    Source->SetDataSet(DS);
-    auto* Edit = new TdaDBEdit(&Form);
-    Edit->SetName(u"NameEdit");
-    auto* Rich = new TdaDBRichEdit(&Form);
-    Rich->SetName(u"DocEdit");
-    Rich->SetWantReturns(false);
-    auto* Grid = new TdaDBGrid(&Form);
-    Grid->SetParent(&Form);
-    Grid->SetBounds(0, 0, 500, 200);
-    Grid->SetOptions(Grid->Options() + TdaDBGridOptions{dgTabs});
-    Grid->ControlType()->Add(u"NAME;CustomEdit;NameEdit");
-    Grid->ControlType()->Add(u"DOC;RichEdit;DocEdit");
-    Grid->SetDataSource(Source);
-    Form.Show();
-    std::vector<std::string> Seen;
+};
+
+} // namespace
+
+// The keys of a cell's control's table go to the grid once, after the form's preview and instead
+// of the control's own handling: the grid takes the focus and then the key, and the key's release
+// reaches the grid too. A key the form's preview clears goes no further. A key the control keeps
+// (its list open, Alt held, the caret inside the text, a key outside its table) is its own, down
+// and up, though the picker, the edit and the lookup combo tell the grid's OnKeyDown of it first;
+// a key-up goes where its key-down went though the key moved the caret to the text's edge. One
+// table over the picker, the bound edit, the bound rich edit and the lookup combo, with real key
+// events and without the grids' keyboard hook.
+TEST(GridCellHandOver, TheKeysOfEachCellControlsTableReachTheGridOnceAfterTheFormsPreview) {
+    THandOverForm F;
+    TForm& Form = F.Form;
+    TMemDataSet* DS = F.DS;
+    TdaDBGrid* Grid = F.Grid;
+    TdaDBLookupCombo* Lookup = F.Lookup;
+    std::vector<std::string> Seen, Ups;
     Word FormTakes = 0;
     Form.SetKeyPreview(true);
     Form.OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
@@ -400,6 +429,10 @@ TEST(GridCellHandOver, TheKeysOfEachCellControlsTableReachTheGridOnceAfterTheFor
     Grid->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
         Seen.push_back("grid " + std::to_string(Key));
     };
+    Grid->OnKeyUp = [&](TObject*, Word& Key, TShiftState) {
+        Ups.push_back("grid up " + std::to_string(Key));
+    };
+    const TdaDBGridOptions Plain = Grid->Options();
     // The control over the current cell of the field, focused.
     auto Over = [&](const String& Field) -> TWinControl* {
         Grid->SetFocus();
@@ -407,52 +440,220 @@ TEST(GridCellHandOver, TheKeysOfEachCellControlsTableReachTheGridOnceAfterTheFor
         Grid->Invalidate();
         ProcessMessages();
         TWinControl* C = Field == u"BORN"   ? static_cast<TWinControl*>(Grid->DateTimePicker())
-                         : Field == u"NAME" ? static_cast<TWinControl*>(Edit)
-                                            : static_cast<TWinControl*>(Rich);
+                         : Field == u"NAME" ? static_cast<TWinControl*>(F.Edit)
+                         : Field == u"DOC"  ? static_cast<TWinControl*>(F.Rich)
+                                            : static_cast<TWinControl*>(Lookup);
         if (!C || !WaitUntil([&] { return C->Visible() && C->Parent() == Grid; })) return nullptr;
+        // The grids' keyboard hook forwards the plain navigation keys typed over a grid before
+        // they reach a control; without it they take the road through the control's table.
+        TdaCustomDBGrid::RemoveKeyboardHook();
         C->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
             Seen.push_back("own " + std::to_string(Key));
+        };
+        C->OnKeyUp = [&](TObject*, Word& Key, TShiftState) {
+            Ups.push_back("own up " + std::to_string(Key));
         };
         C->SetFocus();
         return WaitUntil([&] { return C->Focused(); }) ? C : nullptr;
     };
+    const auto Open = [&](TWinControl* C) {
+        if (C == Lookup) return Lookup->ReadDroppedDown();
+        auto* P = dynamic_cast<TdaDBCustomDateTimePicker*>(C);
+        return P && P->DroppedDown();
+    };
     using TSeen = std::vector<std::string>;
+    // Where the focus is after the key-down: the grid, the control, or a control over the
+    // grid's new current cell (the grid always shows its editor).
+    enum TFocus { fcGrid, fcOwn, fcCell };
+    // Where the selection stands before the key: as the focus left it, over the whole text, at
+    // the end, one character before the end, over the first character.
+    enum TSel { slAsIs, slWhole, slEnd, slBeforeEnd, slFirst };
     struct TCase {
         const char16_t* Field;
-        Word Key, FormTakes;
+        Word Key;
+        TShiftState Shift;
         TSeen Expected;
-        bool GridFocused;
+        TFocus Focus;
+        const char* Up; // the key-up's receiver: "grid" or "own"
+        TSel Sel = slAsIs;
+        bool Always = false; // the grid always shows its editor
+        bool Dropped = false;
+        Word FormTakes = 0;
     };
+    const TShiftState None, Alt{ssAlt}, Ctrl{ssCtrl};
+    const TSeen Handed34{"form 34", "grid 34"}, Handed40{"form 40", "grid 40"};
+    const TSeen Kept34{"form 34", "grid 34", "own 34"}, Kept40{"form 40", "grid 40", "own 40"};
     const TCase Cases[] = {
-        {u"BORN", VK_RETURN, 0, {"form 13", "grid 13"}, true},
-        {u"NAME", VK_RETURN, 0, {"form 13", "grid 13"}, true},
-        {u"DOC", VK_RETURN, 0, {"form 13", "grid 13"}, true},
-        {u"BORN", VK_TAB, 0, {"form 9", "grid 9"}, true},
-        {u"NAME", VK_TAB, 0, {"form 9", "grid 9"}, true},
-        {u"DOC", VK_TAB, 0, {"form 9", "grid 9"}, true},
-        {u"BORN", VK_RETURN, VK_RETURN, {"form 13"}, false},
-        {u"NAME", VK_RETURN, VK_RETURN, {"form 13"}, false},
-        {u"DOC", VK_RETURN, VK_RETURN, {"form 13"}, false},
-        {u"BORN", VK_ESCAPE, 0, {"form 27", "grid 27"}, true},
-        {u"NAME", VK_ESCAPE, 0, {"form 27", "grid 27"}, true},
-        {u"BORN", '5', 0, {"form 53", "grid 53", "own 53"}, false},
-        {u"NAME", 'A', 0, {"form 65", "grid 65", "own 65"}, false},
-        {u"DOC", 'A', 0, {"form 65", "own 65"}, false},
+        // Enter and Tab, which the grid moves on with; Enter taken by the form's preview.
+        {u"BORN", VK_RETURN, None, {"form 13", "grid 13"}, fcGrid, "grid"},
+        {u"NAME", VK_RETURN, None, {"form 13", "grid 13"}, fcGrid, "grid"},
+        {u"DOC", VK_RETURN, None, {"form 13", "grid 13"}, fcGrid, "grid"},
+        {u"BORN", VK_TAB, None, {"form 9", "grid 9"}, fcGrid, "grid"},
+        {u"NAME", VK_TAB, None, {"form 9", "grid 9"}, fcGrid, "grid"},
+        {u"DOC", VK_TAB, None, {"form 9", "grid 9"}, fcGrid, "grid"},
+        {u"BORN", VK_RETURN, None, {"form 13"}, fcOwn, "own", slAsIs, false, false, VK_RETURN},
+        {u"NAME", VK_RETURN, None, {"form 13"}, fcOwn, "own", slAsIs, false, false, VK_RETURN},
+        {u"DOC", VK_RETURN, None, {"form 13"}, fcOwn, "own", slAsIs, false, false, VK_RETURN},
+        // The navigation keys of each table.
+        {u"BORN", VK_ESCAPE, None, {"form 27", "grid 27"}, fcGrid, "grid"},
+        {u"NAME", VK_ESCAPE, None, {"form 27", "grid 27"}, fcGrid, "grid"},
+        {u"DOC", VK_ESCAPE, None, {"form 27", "grid 27"}, fcGrid, "grid"},
+        {u"PERSON", VK_ESCAPE, None, {"form 27", "grid 27"}, fcGrid, "grid"},
+        {u"BORN", VK_NEXT, None, Handed34, fcGrid, "grid"},
+        {u"NAME", VK_NEXT, None, Handed34, fcGrid, "grid"},
+        {u"DOC", VK_NEXT, None, Handed34, fcGrid, "grid"},
+        {u"PERSON", VK_NEXT, None, Handed34, fcGrid, "grid"},
+        {u"BORN", VK_DOWN, None, Handed40, fcGrid, "grid", slWhole},
+        {u"NAME", VK_DOWN, None, Handed40, fcGrid, "grid"},
+        {u"DOC", VK_DOWN, None, Handed40, fcGrid, "grid"},
+        {u"PERSON", VK_DOWN, None, Handed40, fcGrid, "grid"},
+        {u"BORN", VK_HOME, Ctrl, {"form 36", "grid 36"}, fcCell, "grid", slAsIs, true},
+        {u"NAME", VK_HOME, Ctrl, {"form 36", "grid 36"}, fcCell, "grid", slAsIs, true},
+        {u"DOC", VK_HOME, Ctrl, {"form 36", "grid 36"}, fcGrid, "grid"},
+        {u"PERSON", VK_HOME, Ctrl, {"form 36", "grid 36"}, fcCell, "grid", slAsIs, true},
+        {u"BORN", VK_RIGHT, None, {"form 39", "grid 39"}, fcCell, "grid", slEnd, true},
+        {u"NAME", VK_RIGHT, None, {"form 39", "grid 39"}, fcCell, "grid", slEnd, true},
+        {u"PERSON", VK_RIGHT, None, {"form 39", "grid 39"}, fcCell, "grid", slEnd, true},
+        {u"BORN", VK_INSERT, None, {"form 45", "grid 45"}, fcGrid, "grid"},
+        {u"NAME", VK_INSERT, None, {"form 45", "grid 45"}, fcGrid, "grid"},
+        {u"PERSON", VK_INSERT, None, {"form 45", "grid 45"}, fcGrid, "grid"},
+        {u"BORN", VK_DELETE, Ctrl, {"form 46", "grid 46"}, fcGrid, "grid"},
+        {u"NAME", VK_DELETE, Ctrl, {"form 46", "grid 46"}, fcGrid, "grid"},
+        {u"PERSON", VK_DELETE, Ctrl, {"form 46", "grid 46"}, fcGrid, "grid"},
+        // Kept: keys outside the table, Alt held, an open list, the caret inside the text.
+        {u"BORN", '5', None, {"form 53", "grid 53", "own 53"}, fcOwn, "own"},
+        {u"NAME", 'A', None, {"form 65", "grid 65", "own 65"}, fcOwn, "own"},
+        {u"DOC", VK_INSERT, None, {"form 45", "own 45"}, fcOwn, "own"},
+        {u"DOC", 'A', None, {"form 65", "own 65"}, fcOwn, "own"},
+        {u"DOC", VK_HOME, None, {"form 36", "own 36"}, fcOwn, "own"},
+        {u"BORN", VK_NEXT, Alt, Kept34, fcOwn, "own"},
+        {u"NAME", VK_NEXT, Alt, Kept34, fcOwn, "own"},
+        {u"DOC", VK_NEXT, Alt, {"form 34", "own 34"}, fcOwn, "own"},
+        {u"PERSON", VK_NEXT, Alt, Kept34, fcOwn, "own"},
+        {u"BORN", VK_DOWN, Alt, {"form 40"}, fcOwn, "own", slWhole},
+        {u"NAME", VK_DOWN, Alt, Kept40, fcOwn, "own"},
+        {u"DOC", VK_DOWN, Alt, {"form 40", "own 40"}, fcOwn, "own"},
+        {u"PERSON", VK_DOWN, Alt, Kept40, fcOwn, "own"},
+        {u"BORN", VK_DOWN, None, Kept40, fcOwn, "own", slWhole, false, true},
+        // The open calendar closes with Escape before any other handling.
+        {u"BORN", VK_ESCAPE, None, {}, fcOwn, "own", slWhole, false, true},
+        {u"PERSON", VK_DOWN, None, {"form 40", "own 40"}, fcOwn, "own", slAsIs, false, true},
+        {u"BORN", VK_DOWN, None, Kept40, fcOwn, "own", slFirst},
+        {u"BORN", VK_RIGHT, None, {"form 39", "grid 39", "own 39"}, fcOwn, "own", slFirst, true},
+        {u"NAME", VK_RIGHT, None, {"form 39", "grid 39", "own 39"}, fcOwn, "own", slBeforeEnd, true},
+        {u"PERSON", VK_RIGHT, None, {"form 39", "grid 39", "own 39"}, fcOwn, "own", slBeforeEnd, true},
+        {u"NAME", VK_HOME, Ctrl, {"form 36", "grid 36", "own 36"}, fcOwn, "own"},
     };
+    // Ctrl+Delete at the grid asks before it deletes the record: it stays.
+    TQuestionScript Questions;
+    Questions.SetHandler([](const TQuestion&, TAnswer& A) { A.Result = mrCancel; });
     for (const TCase& C : Cases) {
-        SCOPED_TRACE(testing::Message() << U8(C.Field) << " key " << C.Key << (C.FormTakes ? " taken" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << U8(C.Field) << " key " << C.Key << (C.Shift.Contains(ssAlt) ? " Alt" : "")
+                     << (C.Shift.Contains(ssCtrl) ? " Ctrl" : "") << " selection " << C.Sel
+                     << (C.Always ? " always" : "") << (C.Dropped ? " dropped" : "")
+                     << (C.FormTakes ? " taken" : ""));
         DS->First();
+        Grid->SetOptions(C.Always ? Plain + TdaDBGridOptions{dgAlwaysShowEditor} : Plain);
         TWinControl* Control = Over(C.Field);
         ASSERT_NE(Control, nullptr);
+        if (C.Dropped) {
+            SynthKey(Control, VK_F4);
+            ASSERT_TRUE(WaitUntil([&] { return Open(Control); }));
+        }
+        if (auto* E = dynamic_cast<TCustomEdit*>(Control)) {
+            const int Len = E->GetTextLen();
+            if (C.Sel == slWhole) E->SelectAll();
+            if (C.Sel == slEnd || C.Sel == slBeforeEnd) {
+                E->SetSelStart(C.Sel == slEnd ? Len : Len - 1);
+                E->SetSelLength(0);
+            }
+            if (C.Sel == slFirst) {
+                E->SetSelStart(0);
+                E->SetSelLength(1);
+            }
+        }
         FormTakes = C.FormTakes;
         Seen.clear();
-        SynthKey(Control, C.Key);
+        Ups.clear();
+        SynthKeyDown(Control, C.Key, C.Shift);
         ProcessMessages();
         EXPECT_EQ(Seen, C.Expected);
-        EXPECT_EQ(Grid->Focused(), C.GridFocused);
-        EXPECT_EQ(Control->Focused(), !C.GridFocused);
+        TWinControl* const Focused = Screen->ActiveControl();
+        const TWinControl* const Expected = C.Focus == fcGrid ? Grid : C.Focus == fcOwn ? Control : nullptr;
+        if (Expected) {
+            EXPECT_EQ(Focused, Expected);
+        } else {
+            EXPECT_TRUE(Focused && Focused != Grid && Focused->Parent() == Grid);
+        }
+        SynthKeyUp(Control, C.Key, C.Shift);
+        ProcessMessages();
+        EXPECT_EQ(Ups, TSeen{std::string(C.Up) + " up " + std::to_string(C.Key)});
+        if (Open(Control)) {
+            if (Control == Lookup)
+                Lookup->CloseUp(false);
+            else
+                static_cast<TdaDBCustomDateTimePicker*>(Control)->CloseUp(false);
+        }
         Control->OnKeyDown = nullptr;
+        Control->OnKeyUp = nullptr;
+        // What a row typed or inserted goes, with the record's edit.
+        Grid->SetFocus();
+        ProcessMessages();
+        if (DS->State() != dsBrowse) DS->Cancel();
     }
+}
+
+// As a user meets it: in a data grid with a date column and a text column, Down in the date's
+// picker over its whole text moves to the next record; Alt+Down opens the calendar, where Down
+// moves a week on and the record stays; Escape closes it. Up in the text's edit moves back.
+TEST(GridCellHandOver, DownInThePickerMovesTheRecordAndInItsOpenCalendarTheDay) {
+    THandOverForm F;
+    TdaDBGrid* Grid = F.Grid;
+    TMemDataSet* DS = F.DS;
+    TdaDBEdit* Edit = F.Edit;
+    Grid->SetFocus();
+    Grid->SetActiveField(u"BORN");
+    ProcessMessages();
+    TdaDBCustomDateTimePicker* P = Grid->DateTimePicker();
+    ASSERT_NE(P, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return P->Visible(); }));
+    P->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return P->Focused(); }));
+    P->SelectAll();
+    ASSERT_EQ(P->Text(), u"3/1/2024");
+
+    SynthKey(P, VK_DOWN);
+    EXPECT_TRUE(WaitUntil([&] { return DS->RecNo() == 2; }));
+    EXPECT_EQ(DS->State(), dsBrowse);
+    ProcessMessages();
+    EXPECT_EQ(P->Text(), u"3/2/2024");
+
+    P->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return P->Focused(); }));
+    SynthKey(P, VK_DOWN, TShiftState{ssAlt});
+    ASSERT_TRUE(WaitUntil([&] { return P->DroppedDown(); }));
+    EXPECT_EQ(P->Calendar()->Date(), EncodeDate(2024, 3, 2));
+    SynthKey(P, VK_DOWN);
+    ProcessMessages();
+    EXPECT_TRUE(P->DroppedDown());
+    EXPECT_TRUE(P->Focused());
+    EXPECT_EQ(P->Calendar()->Date(), EncodeDate(2024, 3, 9));
+    EXPECT_EQ(DS->RecNo(), 2);
+    SynthKey(P, VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return !P->DroppedDown(); }));
+    EXPECT_EQ(DS->RecNo(), 2);
+
+    Grid->SetFocus();
+    Grid->SetActiveField(u"NAME");
+    ProcessMessages();
+    ASSERT_TRUE(WaitUntil([&] { return Edit->Visible(); }));
+    Edit->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return Edit->Focused(); }));
+    EXPECT_EQ(Edit->Text(), u"row2");
+    SynthKey(Edit, VK_UP);
+    EXPECT_TRUE(WaitUntil([&] { return DS->RecNo() == 1; }));
+    EXPECT_TRUE(Grid->Focused());
 }
 
 TEST_P(GridCellControls, WithoutThePickerADateColumnKeepsTheInplaceEditor) {
@@ -722,8 +923,8 @@ TEST_P(GridCellControls, ASpinEditInADataGridLeavesUpAndDownToTheGridWhileItsTex
         else
             Spin->SetSelLength(0);
         GridKeys.clear();
-        Word Key = VK_UP;
-        Spin->KeyDown(Key, C.Alt ? TShiftState{ssAlt} : TShiftState{});
+        SynthKey(Spin, VK_UP, C.Alt ? TShiftState{ssAlt} : TShiftState{});
+        ProcessMessages();
         EXPECT_EQ(Spin->Value(), C.After);
         EXPECT_EQ(GridKeys.size(), C.After == 5 ? 1u : 0u);
     }
