@@ -74,6 +74,12 @@ struct TGridFixture {
         ProcessMessages();
     }
     TField* F(const char16_t* Name) { return DS->FieldByName(Name); }
+    // Makes the grid as high as its whole rows and half a row more, below the last.
+    void ShowHalfARowBelowTheLast() {
+        const int Pitch = Grid->CellRect(1, 2).Top - Grid->CellRect(1, 1).Top;
+        const int Spare = (Grid->ClientHeight() - Grid->CellRect(1, 1).Top) % Pitch;
+        Grid->SetHeight(Grid->Height() - Spare + Pitch / 2);
+    }
     TPoint CellCenter(int Col, int Row) {
         const TRect R = Grid->CellRect(Col, Row);
         return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
@@ -464,9 +470,7 @@ TEST(GridRecords, FastRecordScrollingRepaintsOnlyWhatTheMovedRowsUncover) {
 // cells draw the line it shares with that part, is drawn again where it stands.
 TEST(GridRecords, AShortScrollAboveAPartRowLeavesThePictureOfAFullRepaint) {
     TGridFixture Fx(60);
-    const int Pitch = Fx.Grid->CellRect(1, 2).Top - Fx.Grid->CellRect(1, 1).Top;
-    const int Spare = (Fx.Grid->ClientHeight() - Fx.Grid->CellRect(1, 1).Top) % Pitch;
-    Fx.Grid->SetHeight(Fx.Grid->Height() - Spare + Pitch / 2);
+    Fx.ShowHalfARowBelowTheLast();
     ASSERT_TRUE(Fx.Grid->PaintOptions()->FastRecordScrolling);
     ProcessMessages();
     const int Visible = Fx.Grid->VisibleRowCount();
@@ -489,9 +493,7 @@ TEST(GridRecords, RandomMovesAndChangesShowWhatAPlainListOfRecordsShows) {
         std::mt19937 Random(Seed);
         auto Pick = [&](int N) { return N > 0 ? int(Random() % unsigned(N)) : 0; };
         TGridFixture Fx(60);
-        const int Pitch = Fx.Grid->CellRect(1, 2).Top - Fx.Grid->CellRect(1, 1).Top;
-        const int Spare = (Fx.Grid->ClientHeight() - Fx.Grid->CellRect(1, 1).Top) % Pitch;
-        Fx.Grid->SetHeight(Fx.Grid->Height() - Spare + Pitch / 2);
+        Fx.ShowHalfARowBelowTheLast();
         ProcessMessages();
         const int Visible = Fx.Grid->VisibleRowCount();
         ASSERT_GT(Visible, 5);
@@ -572,9 +574,7 @@ TEST(GridRecords, RandomMovesAndChangesShowWhatAPlainListOfRecordsShows) {
 TEST(GridRecords, EveryMoveLeavesThePictureOfAFullRepaintAndAPaintDrawsOnlyItsRows) {
     TGridFixture Fx(200);
     // Below the last whole row, half a row shows: what lies there is no record's.
-    const int Pitch = Fx.Grid->CellRect(1, 2).Top - Fx.Grid->CellRect(1, 1).Top;
-    const int Spare = (Fx.Grid->ClientHeight() - Fx.Grid->CellRect(1, 1).Top) % Pitch;
-    Fx.Grid->SetHeight(Fx.Grid->Height() - Spare + Pitch / 2);
+    Fx.ShowHalfARowBelowTheLast();
     ProcessMessages();
     const int Visible = Fx.Grid->VisibleRowCount();
     ASSERT_GT(Visible, 5);

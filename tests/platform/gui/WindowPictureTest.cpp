@@ -440,9 +440,8 @@ TEST_F(TFormFixture, AFormWithAMenuBarDrawsIntoTheShownPictureButNotOverTheBar) 
 
 namespace {
 
-// A form that its windows cover whole holds no picture; it is painted whole when one of them
-// goes, and what its canvas drew while covered is not kept.
-TEST_F(TFormFixture, AWindowCoveredWholeByItsWindowsHoldsNoPicture) {
+// A green form whose client area a yellow panel at its left and a band panel beside it fill.
+std::pair<TTestPanel*, TBandPanel*> FillWithTwoPanels(TForm* Form) {
     Form->SetColor(clGreen);
     auto* Left = new TTestPanel(Form, Form);
     Left->SetAlign(alLeft);
@@ -450,6 +449,13 @@ TEST_F(TFormFixture, AWindowCoveredWholeByItsWindowsHoldsNoPicture) {
     Left->SetColor(clYellow);
     auto* Rest = new TBandPanel(Form, Form);
     Rest->SetAlign(alClient);
+    return {Left, Rest};
+}
+
+// A form that its windows cover whole holds no picture; it is painted whole when one of them
+// goes, and what its canvas drew while covered is not kept.
+TEST_F(TFormFixture, AWindowCoveredWholeByItsWindowsHoldsNoPicture) {
+    auto [Left, Rest] = FillWithTwoPanels(Form);
     Form->Show();
     Pump();
     EXPECT_EQ(WindowPictureBytes(Form->Handle()), 0u);
@@ -474,13 +480,7 @@ TEST_F(TFormFixture, AWindowCoveredWholeByItsWindowsHoldsNoPicture) {
 // A window shown over its siblings (over part of one, or over the whole client area) and hidden
 // again: what it covered is shown as a whole new paint shows it, not with the pixels it left there.
 TEST_F(TFormFixture, WhatAWindowOverItsSiblingsCoveredIsPaintedAgainWhenItHides) {
-    Form->SetColor(clGreen);
-    auto* Left = new TTestPanel(Form, Form);
-    Left->SetAlign(alLeft);
-    Left->SetWidth(150);
-    Left->SetColor(clYellow);
-    auto* Rest = new TBandPanel(Form, Form);
-    Rest->SetAlign(alClient);
+    FillWithTwoPanels(Form);
     auto* Cover = new TTestPanel(Form, Form);
     Cover->SetVisible(false);
     Cover->SetColor(clWhite);
