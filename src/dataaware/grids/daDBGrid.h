@@ -248,7 +248,10 @@ public:
     String TextWithKey(Char Key) const;
 
 protected:
-    void KeyDown(Word& Key, TShiftState Shift) override;
+    // Its table of keys for the grid: the layer editor's, Escape, the arrows across a mirrored
+    // cell's edge while the editor always shows, and the keys that leave for the grid.
+    bool HostSeesKey(Word Key, TShiftState Shift) override;
+    bool HandKeyDownToHost(Word& Key, TShiftState Shift) override;
     void KeyUp(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
     void WMSetFocus(TWMSetFocus& Message) override;
@@ -268,6 +271,8 @@ private:
     bool FWordWrap = false;
     TdaCustomDBGrid* ParentGrid = nullptr;
     bool FUsePictureMask = false;
+    // Enter as Tab and Ctrl+Delete: keys the grid acts on with the focus its own.
+    bool LeavesForGrid(Word Key, TShiftState Shift) const;
     TColor OrigForeColor = clNone, OrigBackColor = clNone;
 };
 

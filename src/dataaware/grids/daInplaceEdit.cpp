@@ -291,34 +291,32 @@ void TdaInplaceEdit::WMKillFocus(TWMKillFocus& Message) {
     if (ParentGrid && !ParentGrid->HostsFocusOf(Message.FocusedWnd())) ParentGrid->FocusExit();
 }
 
-void TdaInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
-    if (ParentGrid && Key == VK_ESCAPE) {
-        // The grid undoes the edit (its data link's reset) and hides the editor.
-        ParentGrid->KeyDown(Key, Shift);
-        Key = 0;
-        return;
-    }
-    if (ParentGrid && ParentGrid->UseRightToLeftAlignment() &&
-        ParentGrid->Options().Contains(dgAlwaysShowEditor) && (Key == VK_LEFT || Key == VK_RIGHT)) {
+bool TdaInplaceEdit::HostSeesKey(Word Key, TShiftState Shift) {
+    if (!ParentGrid) return TInplaceEdit::HostSeesKey(Key, Shift);
+    // The grid undoes the edit (its data link's reset) and hides the editor.
+    if (Key == VK_ESCAPE) return true;
+    if (ParentGrid->UseRightToLeftAlignment() && ParentGrid->Options().Contains(dgAlwaysShowEditor) &&
+        (Key == VK_LEFT || Key == VK_RIGHT)) {
         // The grid takes the arrow across the cell's edge (it exchanges the two for its mirrored
         // columns); inside the text the arrow moves the caret.
         const int Len = GetTextLen(), Start = SelStart(), End = Start + SelLength();
         const bool AtLeft = Start == 0 && (End == 0 || End == Len);
         const bool AtRight = (Start == 0 || SelLength() == 0) && End == Len;
-        if (Shift.Contains(ssCtrl) || (Key == VK_LEFT ? AtLeft : AtRight)) {
-            ParentGrid->KeyDown(Key, Shift);
-            Key = 0;
-            return;
-        }
+        return Shift.Contains(ssCtrl) || (Key == VK_LEFT ? AtLeft : AtRight);
     }
-    if (ParentGrid && ((Key == VK_RETURN && ParentGrid->KeyOptions().Contains(dgEnterToTab)) ||
-                       (Key == VK_DELETE && Shift.Contains(ssCtrl)))) {
-        if (ParentGrid->CanFocus()) ParentGrid->SetFocus();
-        ParentGrid->KeyDown(Key, Shift);
-        Key = 0;
-        return;
-    }
-    TInplaceEdit::KeyDown(Key, Shift);
+    if (LeavesForGrid(Key, Shift)) return true;
+    return TInplaceEdit::HostSeesKey(Key, Shift);
+}
+
+bool TdaInplaceEdit::LeavesForGrid(Word Key, TShiftState Shift) const {
+    return ParentGrid && ((Key == VK_RETURN && ParentGrid->KeyOptions().Contains(dgEnterToTab)) ||
+                          (Key == VK_DELETE && Shift.Contains(ssCtrl)));
+}
+
+bool TdaInplaceEdit::HandKeyDownToHost(Word& Key, TShiftState Shift) {
+    // Enter as Tab and Ctrl+Delete (deleting the record) act from the grid itself.
+    if (LeavesForGrid(Key, Shift) && ParentGrid->CanFocus()) ParentGrid->SetFocus();
+    return TInplaceEdit::HandKeyDownToHost(Key, Shift);
 }
 
 void TdaInplaceEdit::KeyUp(Word& Key, TShiftState Shift) {

@@ -266,6 +266,10 @@ public:
     void UpdateContents() override;
 
 protected:
+    // Its table of keys for the inspector: the keys that leave the row, and Left and Right
+    // where the inspector may take them.
+    bool HostSeesKey(Word Key, TShiftState Shift) override;
+    bool HandKeyDownToHost(Word& Key, TShiftState Shift) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyUp(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
@@ -523,6 +527,7 @@ protected:
     String GetEditMask(int ACol, int ARow) override;
     int GetEditLimit() override;
     void Paint() override;
+    void HostedKeyDown(TWinControl* Control, Word& Key, TShiftState Shift) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;

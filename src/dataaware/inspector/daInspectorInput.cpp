@@ -299,6 +299,15 @@ void TdaDataInspector::TabToItem(bool Forward) {
     if (TCustomForm* F = GetParentForm(this)) F->SelectNext(this, Forward, true);
 }
 
+void TdaDataInspector::HostedKeyDown(TWinControl* Control, Word& Key, TShiftState Shift) {
+    // Left and Right its editor hands over stay with the editor when the inspector leaves them.
+    if (Control == InplaceEditor() && (Key == VK_LEFT || Key == VK_RIGHT)) {
+        KeyDown(Key, Shift);
+        return;
+    }
+    TCustomGrid::HostedKeyDown(Control, Key, Shift);
+}
+
 void TdaDataInspector::KeyDown(Word& Key, TShiftState Shift) {
     if (OnKeyDown) OnKeyDown(this, Key, Shift);
     if (Key == 0) return;
@@ -873,42 +882,47 @@ void TdaDataInspectorEdit::DoEnter() {
     TInplaceEdit::DoEnter();
 }
 
+bool TdaDataInspectorEdit::HostSeesKey(Word Key, TShiftState Shift) {
+    TdaDataInspector* G = ParentGrid;
+    if (!G) return TInplaceEdit::HostSeesKey(Key, Shift);
+    const bool Ctrl = Shift.Contains(ssCtrl);
+    switch (Key) {
+    case VK_TAB:
+        return !Shift.Contains(ssAlt);
+    case VK_ESCAPE:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_UP:
+    case VK_DOWN:
+        return true;
+    case VK_RETURN:
+        return G->Options().Contains(ovEnterToTab);
+    case VK_HOME:
+    case VK_END:
+        return Ctrl;
+    case VK_LEFT:
+    case VK_RIGHT:
+        // The inspector folds the item, or hands the arrow to the grid it stands in; one it
+        // leaves moves the caret here.
+        return G->DataColumns() <= 1 && (Ctrl || !daParentIsGrid(G));
+    default:
+        return false;
+    }
+}
+
+bool TdaDataInspectorEdit::HandKeyDownToHost(Word& Key, TShiftState Shift) {
+    // A key that leaves the row acts from the inspector itself, with the focus.
+    if (ParentGrid && Key != VK_LEFT && Key != VK_RIGHT && ParentGrid->CanFocus()) ParentGrid->SetFocus();
+    return TInplaceEdit::HandKeyDownToHost(Key, Shift);
+}
+
 void TdaDataInspectorEdit::KeyDown(Word& Key, TShiftState Shift) {
     TdaDataInspector* G = ParentGrid;
     if (!G) {
         TInplaceEdit::KeyDown(Key, Shift);
         return;
     }
-    const bool Ctrl = Shift.Contains(ssCtrl);
-    auto ToGrid = [&] {
-        if (G->CanFocus()) G->SetFocus();
-        G->KeyDown(Key, Shift);
-        Key = 0;
-    };
     switch (Key) {
-    case VK_TAB:
-        if (!Shift.Contains(ssAlt)) return ToGrid();
-        break;
-    case VK_ESCAPE:
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_UP:
-    case VK_DOWN:
-        return ToGrid();
-    case VK_RETURN:
-        if (G->Options().Contains(ovEnterToTab)) return ToGrid();
-        break;
-    case VK_HOME:
-    case VK_END:
-        if (Ctrl) return ToGrid();
-        break;
-    case VK_LEFT:
-    case VK_RIGHT:
-        if (G->DataColumns() <= 1 && (Ctrl || !daParentIsGrid(G))) {
-            G->KeyDown(Key, Shift);
-            if (Key == 0) return;
-        }
-        break;
     case VK_INSERT:
         if (Shift.Contains(ssShift) && !G->CanEditModify()) {
             Key = 0;
@@ -935,7 +949,8 @@ void TdaDataInspectorEdit::KeyDown(Word& Key, TShiftState Shift) {
     default:
         break;
     }
-    if (G->OnKeyDown) G->OnKeyDown(G, Key, Shift);
+    // A key the inspector has had through the table (Left or Right it left) is not told again.
+    if (G->OnKeyDown && !HostSeesKey(Key, Shift)) G->OnKeyDown(G, Key, Shift);
     if (Key) TCustomMaskEdit::KeyDown(Key, Shift);
 }
 

@@ -52,28 +52,29 @@ void TInplaceEdit::FitTextAreaToFont() {
     Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&Loc));
 }
 
+bool TInplaceEdit::HostSeesKey(Word Key, TShiftState /*Shift*/) {
+    if (!FGrid) return false;
+    switch (Key) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_RETURN:
+        return true;
+    case VK_TAB:
+        return FGrid->Options().Contains(goTabs);
+    case VK_LEFT:
+        return SelLength() == 0 && SelStart() == 0;
+    case VK_RIGHT:
+        return SelLength() == 0 && SelStart() >= GetTextLen();
+    default:
+        return false;
+    }
+}
+
 void TInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
     if (FGrid) {
-        const bool AtStart = SelLength() == 0 && SelStart() == 0;
-        const bool AtEnd = SelLength() == 0 && SelStart() >= GetTextLen();
-        bool ToGrid = false;
         switch (Key) {
-        case VK_UP:
-        case VK_DOWN:
-        case VK_PRIOR:
-        case VK_NEXT:
-        case VK_RETURN:
-            ToGrid = true;
-            break;
-        case VK_TAB:
-            ToGrid = FGrid->Options().Contains(goTabs);
-            break;
-        case VK_LEFT:
-            ToGrid = AtStart;
-            break;
-        case VK_RIGHT:
-            ToGrid = AtEnd;
-            break;
         case VK_ESCAPE: {
             // The cell's text as it was, and the editor goes unless it always shows.
             {
@@ -94,11 +95,6 @@ void TInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
             break;
         default:
             break;
-        }
-        if (ToGrid) {
-            HandKeyDownToHost(Key, Shift);
-            Key = 0;
-            return;
         }
     }
     TCustomMaskEdit::KeyDown(Key, Shift);

@@ -83,7 +83,9 @@ protected:
     bool KeyMayEdit(Char Key);
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
-    // Its table of keys for the grid is in KeyDown; the grid sees every character first.
+    // Its table of keys for the grid: the keys that move between cells (Left and Right at the
+    // text's edge, Tab when the grid takes Tabs); the grid sees every character first.
+    bool HostSeesKey(Word Key, TShiftState Shift) override;
     bool HostSeesChar(Char /*Key*/) override { return true; }
     void Change() override;
     void WMGetDlgCode(TWMGetDlgCode& Message) override;

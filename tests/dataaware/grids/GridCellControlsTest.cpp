@@ -439,9 +439,11 @@ TEST(GridCellHandOver, TheKeysOfEachCellControlsTableReachTheGridOnceAfterTheFor
         Grid->SetActiveField(Field);
         Grid->Invalidate();
         ProcessMessages();
+        if (Field == u"ID") Grid->SetEditorMode(true);
         TWinControl* C = Field == u"BORN"   ? static_cast<TWinControl*>(Grid->DateTimePicker())
                          : Field == u"NAME" ? static_cast<TWinControl*>(F.Edit)
                          : Field == u"DOC"  ? static_cast<TWinControl*>(F.Rich)
+                         : Field == u"ID"   ? static_cast<TWinControl*>(Grid->InplaceEditor())
                                             : static_cast<TWinControl*>(Lookup);
         if (!C || !WaitUntil([&] { return C->Visible() && C->Parent() == Grid; })) return nullptr;
         // The grids' keyboard hook forwards the plain navigation keys typed over a grid before
@@ -543,6 +545,18 @@ TEST(GridCellHandOver, TheKeysOfEachCellControlsTableReachTheGridOnceAfterTheFor
         {u"NAME", VK_RIGHT, None, {"form 39", "grid 39", "own 39"}, fcOwn, "own", slBeforeEnd, true},
         {u"PERSON", VK_RIGHT, None, {"form 39", "grid 39", "own 39"}, fcOwn, "own", slBeforeEnd, true},
         {u"NAME", VK_HOME, Ctrl, {"form 36", "grid 36", "own 36"}, fcOwn, "own"},
+        // The grid's own editor (ID): its table, handed as the grid's keys (Enter, Escape, Ctrl+Delete
+        // its own); what it keeps, the grid's OnKeyDown does not hear of.
+        {u"ID", VK_RETURN, None, {"form 13", "grid 13"}, fcOwn, "grid"},
+        {u"ID", VK_TAB, None, {"form 9", "grid 9"}, fcGrid, "grid"},
+        {u"ID", VK_ESCAPE, None, {"form 27", "grid 27"}, fcGrid, "grid"},
+        {u"ID", VK_NEXT, None, Handed34, fcGrid, "grid"},
+        {u"ID", VK_DOWN, None, Handed40, fcGrid, "grid"},
+        {u"ID", VK_RIGHT, None, {"form 39", "grid 39"}, fcCell, "grid", slEnd, true},
+        {u"ID", VK_DELETE, Ctrl, {"form 46", "grid 46"}, fcGrid, "grid"},
+        {u"ID", 'A', None, {"form 65", "own 65"}, fcOwn, "own"},
+        {u"ID", VK_DELETE, None, {"form 46", "own 46"}, fcOwn, "own"},
+        {u"ID", VK_RIGHT, None, {"form 39", "own 39"}, fcOwn, "own", slBeforeEnd, true},
     };
     // Ctrl+Delete at the grid asks before it deletes the record: it stays.
     TQuestionScript Questions;

@@ -263,6 +263,46 @@ TEST(InspectorGrid, LeftAndRightMoveTheEditorsCaretWithOneDataColumn) {
     EXPECT_TRUE(E->Focused());
 }
 
+// The keys of the editor's table go to the inspector, once, and their release with them, though
+// the inspector leaves Left to the editor's caret; a key outside the table is the editor's, down
+// and up, and the inspector's OnKeyDown hears of it once.
+TEST(InspectorGrid, TheKeysOfTheEditorsTableReachTheInspectorOnceDownAndUp) {
+    TInspectorForm F;
+    std::vector<std::string> Seen;
+    auto Note = [&](const char* Who) {
+        return [&Seen, Who](TObject*, Word& Key, TShiftState) { Seen.push_back(Who + std::to_string(Key)); };
+    };
+    F.Insp->OnKeyDown = Note("insp ");
+    F.Insp->OnKeyUp = Note("insp up ");
+    struct TCase {
+        Word Key;
+        TShiftState Shift;
+        std::vector<std::string> Expected;
+    };
+    const TCase Cases[] = {
+        {VK_LEFT, {}, {"insp 37", "own 37", "insp up 37"}},
+        {VK_HOME, {}, {"insp 36", "own 36", "own up 36"}},
+        {VK_END, {ssCtrl}, {"insp 35", "insp up 35"}},
+        {VK_ESCAPE, {}, {"insp 27", "insp up 27"}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Key);
+        F.Insp->SetFocus();
+        F.Insp->SetActiveItem(F.Tag(u"CPU"));
+        ProcessMessages();
+        auto* E = F.Insp->InplaceEditor();
+        ASSERT_TRUE(E && E->Focused());
+        F.Type(u"mega");
+        E->OnKeyDown = Note("own ");
+        E->OnKeyUp = Note("own up ");
+        Seen.clear();
+        F.Key(C.Key, C.Shift);
+        EXPECT_EQ(Seen, C.Expected);
+        E->OnKeyDown = nullptr;
+        E->OnKeyUp = nullptr;
+    }
+}
+
 TEST(InspectorGrid, PickListRowsEditWithTheComboAndShowTheDisplayPart) {
     TInspectorForm F;
     TdaInspectorItem* Baud = F.Tag(u"Baudrate");
