@@ -256,11 +256,23 @@ TEST_F(GridFixture, TheEditorCoversTheCellAndWritesThroughTheHooks) {
     CharMessages(Grid, u"x");
     EXPECT_TRUE(Ed->Visible());
     EXPECT_EQ(Grid->Cells(2, 2), u"x");
-    // Down goes to the grid, and the editor follows the current cell.
+    // Down goes to the grid, its release too, and the editor follows the current cell; Left
+    // inside the text is the editor's own, down and up.
+    std::vector<std::string> Ups;
+    Grid->OnKeyUp = [&](TObject*, Word& Key, TShiftState) { Ups.push_back("grid " + std::to_string(Key)); };
+    Ed->OnKeyUp = [&](TObject*, Word& Key, TShiftState) { Ups.push_back("own " + std::to_string(Key)); };
     KeyMessages(Ed, VK_DOWN);
     EXPECT_EQ(Grid->Row(), 3);
     EXPECT_EQ(Ed->BoundsRect(), Grid->CellRect(2, 3));
     EXPECT_EQ(Ed->Text(), u"2:3");
+    Ed->SetSelStart(2);
+    Ed->SetSelLength(0);
+    KeyMessages(Ed, VK_LEFT);
+    EXPECT_EQ(Ed->SelStart(), 1);
+    EXPECT_EQ(Grid->Col(), 2);
+    EXPECT_EQ(Ups, (std::vector<std::string>{"grid 40", "own 37"}));
+    Grid->OnKeyUp = nullptr;
+    Ed->OnKeyUp = nullptr;
     KeyMessages(Ed, VK_RETURN);
     EXPECT_FALSE(Grid->EditorMode());
 }
