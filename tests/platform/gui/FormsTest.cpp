@@ -629,6 +629,55 @@ TEST(Forms, TheWindowTitleIsTheCaptionWhateverTheApplicationTitle) {
     Application->SetTitle(OldTitle);
 }
 
+// What the window manager is told of a shown form's frame: its kind, caption buttons and
+// whether the user may drag its size.
+TEST(Forms, BorderStyleAndIconsGiveTheWindowManagerTheFormsFrame) {
+    using enum Forms::TFormBorderStyle;
+    const TBorderIcons All{biSystemMenu, biMinimize, biMaximize}, MinMax{biMinimize, biMaximize};
+    const Qt::WindowFlags Title = Qt::CustomizeWindowHint | Qt::WindowTitleHint,
+                          Close = Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint,
+                          Both = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+    struct TCase {
+        Forms::TFormBorderStyle Style;
+        TBorderIcons Icons;
+        Qt::WindowFlags Flags;
+        bool Sizeable;
+    };
+    const TCase Cases[] = {
+        {bsSizeable, All, Qt::Window | Title | Close | Both, true},
+        {bsSizeable, TBorderIcons{biSystemMenu, biMaximize},
+         Qt::Window | Title | Close | Qt::WindowMaximizeButtonHint, true},
+        {bsSizeable, TBorderIcons{biSystemMenu}, Qt::Window | Title | Close, true},
+        // Without the system menu the caption has no buttons.
+        {bsSizeable, MinMax, Qt::Window | Title, true},
+        {bsSingle, All, Qt::Window | Title | Close | Both, false},
+        {bsSingle, MinMax, Qt::Window | Title, false},
+        {bsSingle, TBorderIcons{}, Qt::Window | Title, false},
+        {bsDialog, All, Qt::Dialog | Title | Close, false},
+        {bsDialog, TBorderIcons{}, Qt::Dialog | Title, false},
+        {bsToolWindow, All, Qt::Tool | Title | Close, false},
+        {bsToolWindow, TBorderIcons{}, Qt::Tool | Title, false},
+        {bsSizeToolWin, All, Qt::Tool | Title | Close, true},
+        {bsNone, All, Qt::Window | Qt::FramelessWindowHint, false},
+        {bsNone, TBorderIcons{}, Qt::Window | Qt::FramelessWindowHint, false},
+    };
+    for (const TCase& C : Cases) {
+        TForm Form(nullptr);
+        Form.SetBorderStyle(C.Style);
+        Form.SetBorderIcons(C.Icons);
+        Form.SetBounds(10, 10, 200, 120);
+        Form.Show();
+        QWidget* W = WidgetOfHandle(Form.Handle());
+        ASSERT_NE(W, nullptr);
+        const std::string Name = std::to_string(int(C.Style)) + " " + std::to_string(C.Icons.ToInt());
+        EXPECT_EQ(W->windowFlags(), C.Flags) << Name;
+        EXPECT_EQ(W->minimumSize() != W->maximumSize(), C.Sizeable) << Name;
+        // A size the program gives is taken whatever the style.
+        Form.SetBounds(10, 10, 240, 150);
+        EXPECT_EQ(W->size(), QSize(240, 150)) << Name;
+    }
+}
+
 TEST_F(TFormFixture, PostMessageFromAWorkerReachesTheGuiThread) {
     auto* Panel = new TTestPanel(Form, Form);
     std::vector<std::pair<WPARAM, bool>> Received;

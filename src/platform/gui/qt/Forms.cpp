@@ -294,6 +294,16 @@ void TCustomForm::CreateWindowHandle(const TCreateParams& Params) {
     if (FormMenuHook()) FormMenuHook()(this);
 }
 
+namespace {
+
+// Only these frames let the user drag the window's size; every other style keeps the size the
+// program gives it (a frameless window too, which a window manager could still resize).
+bool Sizeable(Forms::TFormBorderStyle Style) {
+    return Style == Forms::bsSizeable || Style == Forms::bsSizeToolWin;
+}
+
+} // namespace
+
 void TCustomForm::ApplyWindowFlags() {
     TQtWindow* W = WindowOf(this);
     if (!W) return;
@@ -320,16 +330,19 @@ void TCustomForm::ApplyWindowFlags() {
         break;
     default:
         Flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-        if (FBorderIcons.Contains(biMinimize)) Flags |= Qt::WindowMinimizeButtonHint;
-        if (FBorderIcons.Contains(biMaximize)) Flags |= Qt::WindowMaximizeButtonHint;
+        // The minimise and maximise buttons live beside the system menu: without it the
+        // caption has no buttons at all.
+        if (FBorderIcons.Contains(biSystemMenu) && FBorderIcons.Contains(biMinimize))
+            Flags |= Qt::WindowMinimizeButtonHint;
+        if (FBorderIcons.Contains(biSystemMenu) && FBorderIcons.Contains(biMaximize))
+            Flags |= Qt::WindowMaximizeButtonHint;
         break;
     }
     if (FBorderIcons.Contains(biSystemMenu) && FBorderStyle != bsNone)
         Flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (FFormStyle == fsStayOnTop) Flags |= Qt::WindowStaysOnTopHint;
     if (W->windowFlags() != Flags) W->setWindowFlags(Flags);
-    const bool Fixed = FBorderStyle == bsSingle || FBorderStyle == bsDialog || FBorderStyle == bsToolWindow;
-    if (Fixed)
+    if (!Sizeable(FBorderStyle))
         W->setFixedSize(Width(), Height());
     else
         UpdateTrackingSize();
@@ -337,9 +350,7 @@ void TCustomForm::ApplyWindowFlags() {
 }
 
 void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-    using enum Forms::TFormBorderStyle;
-    const bool Fixed = FBorderStyle == bsSingle || FBorderStyle == bsDialog || FBorderStyle == bsToolWindow;
-    TQtWindow* W = Fixed && !Parent() ? WindowOf(this) : nullptr;
+    TQtWindow* W = !Sizeable(FBorderStyle) && !Parent() ? WindowOf(this) : nullptr;
     // Without this the window would clamp the new size back to the one it was fixed at.
     if (W) W->setFixedSize(std::max(0, AWidth), std::max(0, AHeight));
     TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
