@@ -136,6 +136,10 @@ QClipboard* SystemClipboard() {
     return QGuiApplication::clipboard();
 }
 
+// Where the program's clipboard reads from: the primary selection only while a middle-button
+// paste runs.
+QClipboard::Mode ReadMode = QClipboard::Clipboard;
+
 } // namespace
 
 TClipboardFormat RegisterClipboardFormat(const String& Name) {
@@ -156,6 +160,15 @@ String GetClipboardFormatName(TClipboardFormat Format) {
     return FormatNames[Format - FirstRegisteredFormat];
 }
 
+bool SelectionPasteSupported() {
+    return SystemClipboard()->supportsSelection();
+}
+
+void PasteFromSelection(const std::function<void()>& Paste) {
+    TValueScope<QClipboard::Mode> Keep(ReadMode, QClipboard::Selection);
+    Paste();
+}
+
 // ---- TClipboard -------------------------------------------------------------------------------
 
 struct TClipboard::TState {
@@ -165,7 +178,7 @@ struct TClipboard::TState {
     std::unique_ptr<QMimeData> Pending;
 
     const QMimeData* Current() const {
-        return Pending ? Pending.get() : SystemClipboard()->mimeData(QClipboard::Clipboard);
+        return Pending ? Pending.get() : SystemClipboard()->mimeData(ReadMode);
     }
 };
 

@@ -24,6 +24,13 @@ void MimeSetData(QMimeData* Data, TClipboardFormat Format, const TBytes& Bytes);
 QStringList MimeTypesOfFormat(TClipboardFormat Format);
 QByteArray MimeBytesOfFormat(TClipboardFormat Format, const QString& Mime, const TBytes& Bytes);
 
+// Whether the window system has a primary selection (the text last selected anywhere) that a
+// middle-button click pastes. While Paste runs, the program's clipboard reads that selection in
+// place of the clipboard (what is put on it still goes to the clipboard), so that the paste
+// takes the same road (WM_PASTE) as any other.
+bool SelectionPasteSupported();
+void PasteFromSelection(const std::function<void()>& Paste);
+
 // A data object on the system clipboard or in a drag: it lists the object's formats as MIME
 // types and asks the object for a format's bytes only when a reader retrieves them.
 class TDataObjectMime : public QMimeData {

@@ -6,6 +6,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/qt/ClipboardQt.h"
 #include "platform/gui/qt/GraphicsQt.h"
 #include "platform/gui/MessagesPrivate.h"
 
@@ -1220,9 +1221,21 @@ bool TEditCore::Mouse(const TMessage& M) {
     if (Keys & MK_CONTROL) Mods |= Qt::ControlModifier;
     if (GetKeyState(VK_MENU) < 0) Mods |= Qt::AltModifier;
     const QPointF Local(P.X - Area.Left, P.Y - Area.Top);
+    Store->Flush();
+    if (M.Msg == WM_MBUTTONUP) {
+        // The toolkit would put the primary selection in itself: the paste takes the edit's one
+        // road instead, at the click, so that read-only and the program's WM_PASTE rule it too.
+        if (PtInRect(Area, P) && SelectionPasteSupported()) {
+            if (auto* N = dynamic_cast<TNativeMemo*>(Widget.data()))
+                N->setTextCursor(N->cursorForPosition(Local.toPoint()));
+            else if (auto* E = qobject_cast<QLineEdit*>(Widget.data()))
+                E->setCursorPosition(E->cursorPositionAt(Local.toPoint()));
+            PasteFromSelection([&] { Owner->Perform(WM_PASTE); });
+        }
+        return true;
+    }
     const TPoint Screen = Owner->ClientToScreen(P);
     QMouseEvent E(Type, Local, QPointF(Screen.X, Screen.Y), Button, Buttons, Mods);
-    Store->Flush();
     AsUser([&] {
         if (auto* N = dynamic_cast<TNativeMemo*>(Widget.data()))
             N->PassViewport(&E);
