@@ -240,12 +240,8 @@ TEST(InspectorGrid, TabEnterDownAndUpWalkTheRowsFromTheEditor) {
 // the editor's caret, and Shift with them extends its selection: the IDE's CPU row.
 TEST(InspectorGrid, LeftAndRightMoveTheEditorsCaretWithOneDataColumn) {
     TInspectorForm F;
-    F.Insp->SetFocus();
-    F.Insp->SetActiveItem(F.Tag(u"CPU"));
-    ProcessMessages();
-    auto* E = F.Insp->InplaceEditor();
-    ASSERT_TRUE(E && E->Focused());
-    F.Type(u"mega");
+    auto* E = F.TypeIntoRow(u"CPU", u"mega");
+    ASSERT_TRUE(E);
     ASSERT_EQ(E->SelStart(), 4);
     SynthKey(E, VK_LEFT);
     ProcessMessages();
@@ -287,12 +283,8 @@ TEST(InspectorGrid, TheKeysOfTheEditorsTableReachTheInspectorOnceDownAndUp) {
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Key);
-        F.Insp->SetFocus();
-        F.Insp->SetActiveItem(F.Tag(u"CPU"));
-        ProcessMessages();
-        auto* E = F.Insp->InplaceEditor();
-        ASSERT_TRUE(E && E->Focused());
-        F.Type(u"mega");
+        auto* E = F.TypeIntoRow(u"CPU", u"mega");
+        ASSERT_TRUE(E);
         E->OnKeyDown = Note("own ");
         E->OnKeyUp = Note("own up ");
         Seen.clear();

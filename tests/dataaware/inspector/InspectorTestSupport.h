@@ -61,6 +61,17 @@ struct TInspectorForm {
         ProcessMessages();
     }
     TdaInspectorItem* Tag(const char16_t* T) { return Insp->GetItemByTagString(T); }
+    // The editor of the row tagged T, focused, with Text typed into it; null when it did not
+    // take the focus.
+    TInplaceEdit* TypeIntoRow(const char16_t* T, const String& Text) {
+        Insp->SetFocus();
+        Insp->SetActiveItem(Tag(T));
+        ProcessMessages();
+        TInplaceEdit* E = Insp->InplaceEditor();
+        if (!E || !E->Focused()) return nullptr;
+        Type(Text);
+        return E;
+    }
     TPoint CellCenter(int Col, int Row) {
         const TRect R = Insp->CellRect(Col, Row);
         return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
