@@ -952,7 +952,10 @@ void TCustomRichEdit::SetSelText(const String& Value) {
     const int Start = SelStart();
     int Para, Offset;
     Locate(Start, Para, Offset);
-    TRtfDocument D = PlainToDocument(Value, FHasInsertFormat ? FInsertFormat : FormatAt(Start));
+    // The selection's format is its first character's; with nothing selected, the typing format.
+    const TRtfCharFormat Format =
+        FHasInsertFormat ? FInsertFormat : FormatAt(SelLength() > 0 ? Start + 1 : Start);
+    TRtfDocument D = PlainToDocument(Value, Format);
     for (TRtfParagraph& P : D.Paragraphs)
         P.Format = FDoc.Paragraphs[static_cast<std::size_t>(Para)].Format;
     ReplaceRange(Start, Start + SelLength(), D, false);

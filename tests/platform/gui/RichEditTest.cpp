@@ -268,6 +268,12 @@ TEST(RichEditModel, LinesAndSelectionWorkWithoutAWindow) {
     // Replacing bold text keeps it bold; the rest stays plain.
     EXPECT_EQ(BoldRuns(R.Document()), std::vector<std::string>{"MID"});
     EXPECT_EQ(R.SelStart(), 9);
+    // Replacing plain text after bold text keeps it plain: the selection's format, not the
+    // format of the character before it.
+    R.SetSelLength(2);
+    R.SetSelText(u"DL");
+    EXPECT_EQ(U8(R.Lines()->Strings(1)), "MIDDLe");
+    EXPECT_EQ(BoldRuns(R.Document()), std::vector<std::string>{"MID"});
     R.Clear();
     EXPECT_EQ(R.Lines()->Count(), 0);
     EXPECT_EQ(R.GetTextLen(), 0);
