@@ -43,15 +43,6 @@ std::vector<TItem> Items(TCodeEditUndoList* List, int* Numbers = nullptr) {
     return Result;
 }
 
-// The clipboard as another editor control leaves it: the text and our block with its mode.
-void PutBlock(const String& Text, TCodeSelectionMode Mode) {
-    TClipboard* Board = Clipboard();
-    Board->Open();
-    Board->SetAsText(Text);
-    Board->SetData(CodeEditClipboardFormat(), TBytes{static_cast<Byte>(Mode), 0});
-    Board->Close();
-}
-
 const char* ModeName(TCodeSelectionMode Mode) {
     return Mode == smNormal ? "normal" : Mode == smLine ? "line" : "column";
 }

@@ -231,14 +231,7 @@ std::string WalkOfBlockEdits(TCustomCodeEdit* Edit, unsigned Seed, int Steps) {
         eoSmartTabs,     eoTabIndent,        eoTabsToSpaces,           eoEnhanceHomeKey,
         eoEnhanceEndKey, eoKeepCaretX,       eoAutoSizeMaxScrollWidth, eoTrimTrailingSpaces,
         eoScrollPastEof, eoAltSetsColumnMode};
-    TCodeEditorOptions Options;
-    std::string Log = "seed " + std::to_string(Seed) + ", options";
-    for (TCodeEditorOption O : Varied)
-        if (Pick(2)) {
-            Options.Include(O);
-            Log += " " + std::to_string(static_cast<int>(O));
-        }
-    Edit->SetOptions(Options);
+    std::string Log = "seed " + std::to_string(Seed) + ", options" + SetSomeOptions(Edit, Varied, Pick);
     Edit->SetTabWidth(1 + Pick(8));
     const bool Inserting = Pick(4) != 0;
     Edit->SetInsertMode(Inserting);
@@ -307,11 +300,7 @@ std::string WalkOfBlockEdits(TCustomCodeEdit* Edit, unsigned Seed, int Steps) {
         } else if (Kind == 10) {
             const int T = Pick(static_cast<int>(std::size(Texts)));
             const TCodeSelectionMode Mode = static_cast<TCodeSelectionMode>(Pick(3));
-            TClipboard* Board = Clipboard();
-            Board->Open();
-            Board->SetAsText(Texts[T]);
-            Board->SetData(CodeEditClipboardFormat(), TBytes{static_cast<Byte>(Mode), 0});
-            Board->Close();
+            PutBlock(Texts[T], Mode);
             Edit->PasteFromClipboard();
             Log += " paste " + std::to_string(T) + " as " + std::to_string(Mode);
         } else {

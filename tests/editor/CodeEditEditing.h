@@ -80,6 +80,21 @@ inline void RedoAll(TCustomCodeEdit* Edit) {
         Edit->Redo();
 }
 
+// Switches on each of Varied that Pick(2) chooses, and off every other option; returns their
+// numbers for a walk's log.
+template <class TPick, std::size_t N>
+std::string SetSomeOptions(TCustomCodeEdit* Edit, const TCodeEditorOption (&Varied)[N], TPick& Pick) {
+    TCodeEditorOptions Options;
+    std::string Chosen;
+    for (TCodeEditorOption O : Varied)
+        if (Pick(2)) {
+            Options.Include(O);
+            Chosen += " " + std::to_string(static_cast<int>(O));
+        }
+    Edit->SetOptions(Options);
+    return Chosen;
+}
+
 // Undo all, redo all and undo all again after a walk of edits from Start: what went wrong, after
 // the walk's Log, or "" when each gave back exactly the start text or the text the walk ended with.
 inline std::string UndoRedoRoundTrip(TCustomCodeEdit* Edit, const String& Start, const std::string& Log) {

@@ -462,14 +462,7 @@ std::string WalkOfEdits(TCustomCodeEdit* Edit, unsigned Seed, int Steps) {
         eoAutoIndent,    eoGroupUndo,  eoScrollPastEol,         eoSmartTabDelete,
         eoSmartTabs,     eoTabIndent,  eoTabsToSpaces,          eoEnhanceHomeKey,
         eoEnhanceEndKey, eoKeepCaretX, eoAutoSizeMaxScrollWidth};
-    TCodeEditorOptions Options;
-    std::string Log = "seed " + std::to_string(Seed) + ", options";
-    for (TCodeEditorOption O : Varied)
-        if (Pick(2)) {
-            Options.Include(O);
-            Log += " " + std::to_string(static_cast<int>(O));
-        }
-    Edit->SetOptions(Options);
+    std::string Log = "seed " + std::to_string(Seed) + ", options" + SetSomeOptions(Edit, Varied, Pick);
     Edit->SetTabWidth(1 + Pick(4));
     Edit->SetInsertMode(true);
     Edit->SetSelectionMode(smNormal);
@@ -510,11 +503,7 @@ std::string WalkOfEdits(TCustomCodeEdit* Edit, unsigned Seed, int Steps) {
             Log += " seltext " + std::to_string(T);
         } else {
             const int T = Pick(static_cast<int>(std::size(Texts)));
-            TClipboard* Board = Clipboard();
-            Board->Open();
-            Board->SetAsText(Texts[T]);
-            Board->SetData(CodeEditClipboardFormat(), TBytes{static_cast<Byte>(smNormal), 0});
-            Board->Close();
+            PutBlock(Texts[T], smNormal);
             Edit->PasteFromClipboard();
             Log += " paste " + std::to_string(T);
         }

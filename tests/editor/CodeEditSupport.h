@@ -3,6 +3,7 @@
 
 #include "editor/CodeEdit.h"
 
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
@@ -10,6 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// The clipboard as another editor control leaves it: the text and our block with its mode.
+inline void PutBlock(const String& Text, TCodeSelectionMode Mode) {
+    TClipboard* Board = Clipboard();
+    Board->Open();
+    Board->SetAsText(Text);
+    Board->SetData(CodeEditClipboardFormat(), TBytes{static_cast<Byte>(Mode), 0});
+    Board->Close();
+}
 
 class TCodeEditFixture : public ::testing::Test {
 protected:
