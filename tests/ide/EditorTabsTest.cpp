@@ -3,7 +3,6 @@
 
 #include "EditorFixture.h"
 
-#include "platform/base/ScopeGuard.h"
 #include "platform/gui/ActnList.h"
 #include "support/PictureCompare.h"
 
@@ -296,12 +295,7 @@ TEST_F(EditorTabsTest, TheFirstClickAfterAQuestionFromATreeDoubleClickArrives) {
     const TPoint P{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
     TQuestionScript Script;
     Script.Answer(IDOK);
-    TScopeExit Up([] { SetKeyState(VK_LBUTTON, false); });
-    SynthMouse(Main->vstSketches, smDown, P);
-    SynthMouse(Main->vstSketches, smUp, P);
-    SynthMouse(Main->vstSketches, smDoubleClick, P); // its release goes to the question
-    SetKeyState(VK_LBUTTON, false);
-    ProcessMessages();
+    PressIntoQuestion(Main->vstSketches, P);
     ASSERT_EQ(Script.Asked().size(), 1u);
     ASSERT_EQ(Main->ActiveFileName(), Latin);
     auto* Code = Main->ActiveEditorForm()->codeedt;
@@ -329,12 +323,7 @@ TEST_F(EditorTabsTest, TheFirstClickAfterTheSaveQuestionOfADoubleClickedTabArriv
         const TPoint P{Tab.Left + 8, Tab.Top + 6};
         TQuestionScript Script;
         Script.Answer(Answer);
-        TScopeExit Up([] { SetKeyState(VK_LBUTTON, false); });
-        SynthMouse(Main->pgEdit, smDown, P);
-        SynthMouse(Main->pgEdit, smUp, P);
-        SynthMouse(Main->pgEdit, smDoubleClick, P); // its release goes to the question
-        SetKeyState(VK_LBUTTON, false);
-        ProcessMessages();
+        PressIntoQuestion(Main->pgEdit, P);
         ASSERT_EQ(Script.Asked().size(), 1u);
         EXPECT_EQ(Main->ActiveEditorForm() == Closing, Answer == IDCANCEL);
         auto* Code = Main->ActiveEditorForm()->codeedt;

@@ -9,7 +9,6 @@
 #include "editor/CodeEdit.h"
 #include "tree/LeanStringTree.h"
 
-#include "platform/base/ScopeGuard.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Grids.h"
@@ -162,16 +161,7 @@ TEST(PressHold, TheNextClickElsewhereArrivesAfterAQuestionFromAPressOrDoubleClic
             ProcessMessages();
             TQuestionScript Script;
             Script.SetHandler([](const TQuestion&, TAnswer& A) { A.Result = IDOK; });
-            TScopeExit Up([] { SetKeyState(VK_LBUTTON, false); });
-            if (Double) {
-                SynthMouse(Control, smDown, At);
-                SynthMouse(Control, smUp, At);
-                SynthMouse(Control, smDoubleClick, At);
-            } else {
-                SynthMouse(Control, smDown, At);
-            }
-            SetKeyState(VK_LBUTTON, false);
-            ProcessMessages();
+            PressIntoQuestion(Control, At, Double);
             EXPECT_FALSE(Script.Asked().empty());
             EXPECT_EQ(GetCapture(), HWND(0));
 

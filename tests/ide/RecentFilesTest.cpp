@@ -3,7 +3,6 @@
 #include "EditorFixture.h"
 
 #include "platform/base/DateTime.h"
-#include "platform/base/ScopeGuard.h"
 #include "platform/gui/ComCtrls.h"
 
 namespace {
@@ -128,12 +127,7 @@ TEST_F(RecentFilesTest, TheFirstClickAfterTheQuestionOfADoubleClickedEntryArrive
     const TPoint P{R.Left + 10, (R.Top + R.Bottom) / 2};
     TQuestionScript Script;
     Script.Answer(IDOK);
-    TScopeExit Up([] { SetKeyState(VK_LBUTTON, false); });
-    SynthMouse(Main->lstRecentFiles, smDown, P);
-    SynthMouse(Main->lstRecentFiles, smUp, P);
-    SynthMouse(Main->lstRecentFiles, smDoubleClick, P); // its release goes to the question
-    SetKeyState(VK_LBUTTON, false);
-    ProcessMessages();
+    PressIntoQuestion(Main->lstRecentFiles, P);
     ASSERT_EQ(Script.Asked().size(), 1u);
     EXPECT_EQ(U8(Script.Last().Caption), "Non UTF-8 file ?");
     ASSERT_EQ(Main->ActiveFileName(), Latin);

@@ -332,3 +332,18 @@ inline int DrawnBottom(TControl* Control, int Below = 6) {
 inline TColorRef RgbOf(TBitmap& Bitmap, int X, int Y) {
     return ColorToRGB(Bitmap.Canvas()->Pixels(X, Y));
 }
+
+// A real press, or a double click, at At whose handler runs a question: the question's run takes
+// the last press's release, so the left button is let go here after it; then the messages run.
+inline void PressIntoQuestion(TWinControl* Control, const TPoint& At, bool Double = true) {
+    struct TLetGo {
+        ~TLetGo() { SetKeyState(VK_LBUTTON, false); }
+    } LetGo;
+    SynthMouse(Control, smDown, At);
+    if (Double) {
+        SynthMouse(Control, smUp, At);
+        SynthMouse(Control, smDoubleClick, At);
+    }
+    SetKeyState(VK_LBUTTON, false);
+    ProcessMessages();
+}
