@@ -35,6 +35,25 @@
 
 namespace {
 
+// Where a run of this program is another Morvane started by a test: the program folder it
+// shares with the first one, or null in an ordinary run.
+const char* OtherMorvanesFolder() {
+    const char* Folder = std::getenv("MORVANE_OTHER_FOLDER");
+    return Folder && std::getenv("MORVANE_OTHER_RUN") ? Folder : nullptr;
+}
+
+// Runs the test of that name again in a child, as another Morvane on Folder.
+TChildRun RunAnotherMorvane(const std::string& Folder, const std::string& Test) {
+    ::setenv("MORVANE_OTHER_FOLDER", Folder.c_str(), 1);
+    TChildRun Run = RunThisProgramAgain("MORVANE_OTHER_RUN", "MainShellTest." + Test);
+    ::unsetenv("MORVANE_OTHER_FOLDER");
+    return Run;
+}
+
+} // namespace
+
+namespace {
+
 struct MainShellTest : ::testing::Test {
     TTempFolder Temp;
     TTestProgramFolder Program{Temp.Path()};
@@ -652,8 +671,7 @@ TEST_F(MainShellTest, ADamagedOrBinarySettingsFileIsReportedOnceLeftAsItWasAndTh
 TEST_F(MainShellTest, AReadOnlySettingsFileIsReportedAndLeftAsItWas) {
     // Root may write anything: the second start runs this test again as an unprivileged user,
     // in the program folder of the first.
-    if (const char* Folder = std::getenv("MORVANE_READONLY_FOLDER");
-        Folder && std::getenv("MORVANE_READONLY_RUN")) {
+    if (const char* Folder = OtherMorvanesFolder()) {
         ASSERT_EQ(::setgid(65534), 0);
         ASSERT_EQ(::setuid(65534), 0);
         TTestProgramFolder First(Folder);
@@ -687,12 +705,9 @@ TEST_F(MainShellTest, AReadOnlySettingsFileIsReportedAndLeftAsItWas) {
     ::chmod(StringToUtf8(Program / "test_ide.mru").c_str(), 0666);
     ::chmod(StringToUtf8(Program.Dir()).c_str(), 0777);
     ::chmod(Temp.Path().c_str(), 0755);
-    ::setenv("MORVANE_READONLY_FOLDER", Temp.Path().c_str(), 1);
     // The child ends as that user, wherever the checkout lies.
     const TSanitizerFilesForAnyUser Sanitizers;
-    const TChildRun Child = RunThisProgramAgain(
-        "MORVANE_READONLY_RUN", "MainShellTest.AReadOnlySettingsFileIsReportedAndLeftAsItWas");
-    ::unsetenv("MORVANE_READONLY_FOLDER");
+    const TChildRun Child = RunAnotherMorvane(Temp.Path(), "AReadOnlySettingsFileIsReportedAndLeftAsItWas");
     EXPECT_TRUE(Child.Succeeded) << Child.Output;
     EXPECT_EQ(ReadBytes(StringToUtf8(Program / "test_ide.opt")), Opt);
     const std::string Sto = ReadBytes(StringToUtf8(Program / "test_ide.sto"));
@@ -814,8 +829,7 @@ TEST_F(MainShellTest, TheHelpPagesShipBesideTheProgramAndTheirLinksLeadToShipped
 // and an option and exits; the first one, which changed none of them, exits last and loses
 // nothing of what the other wrote.
 TEST_F(MainShellTest, TwoMorvanesOnOneProgramFolderKeepWhatTheOtherWrote) {
-    if (const char* Folder = std::getenv("MORVANE_OTHER_FOLDER");
-        Folder && std::getenv("MORVANE_OTHER_RUN")) {
+    if (const char* Folder = OtherMorvanesFolder()) {
         TTestProgramFolder First(Folder);
         Start();
         Main->Show();
@@ -844,10 +858,8 @@ TEST_F(MainShellTest, TwoMorvanesOnOneProgramFolderKeepWhatTheOtherWrote) {
     Main->Show();
     ProcessMessages();
     ASSERT_NE(Main->OpenFileInTab(Temp / "a.ino", ntFileSrc, tkSketches, false), nullptr);
-    ::setenv("MORVANE_OTHER_FOLDER", Temp.Path().c_str(), 1);
-    const TChildRun Other = RunThisProgramAgain(
-        "MORVANE_OTHER_RUN", "MainShellTest.TwoMorvanesOnOneProgramFolderKeepWhatTheOtherWrote");
-    ::unsetenv("MORVANE_OTHER_FOLDER");
+    const TChildRun Other =
+        RunAnotherMorvane(Temp.Path(), "TwoMorvanesOnOneProgramFolderKeepWhatTheOtherWrote");
     ASSERT_TRUE(Other.Succeeded) << Other.Output;
     Main->Close();
     Stop();
@@ -866,8 +878,7 @@ TEST_F(MainShellTest, TwoMorvanesOnOneProgramFolderKeepWhatTheOtherWrote) {
 // and a projects path and exits first; the one that exits last changed only the projects path,
 // and keeps the other's Arduino path.
 TEST_F(MainShellTest, TwoMorvanesStartedOnAFreshProgramFolderKeepWhatTheOtherWrote) {
-    if (const char* Folder = std::getenv("MORVANE_FRESH_FOLDER");
-        Folder && std::getenv("MORVANE_FRESH_RUN")) {
+    if (const char* Folder = OtherMorvanesFolder()) {
         TTestProgramFolder First(Folder);
         Start();
         Options->edPathToArduino->SetText(u"/usr/share/arduino");
@@ -878,10 +889,8 @@ TEST_F(MainShellTest, TwoMorvanesStartedOnAFreshProgramFolderKeepWhatTheOtherWro
     ASSERT_FALSE(FileExists(Program / "test_ide.opt"));
     Start();
     Options->edPathToProjects->SetText(Temp.Dir());
-    ::setenv("MORVANE_FRESH_FOLDER", Temp.Path().c_str(), 1);
-    const TChildRun Other = RunThisProgramAgain(
-        "MORVANE_FRESH_RUN", "MainShellTest.TwoMorvanesStartedOnAFreshProgramFolderKeepWhatTheOtherWrote");
-    ::unsetenv("MORVANE_FRESH_FOLDER");
+    const TChildRun Other =
+        RunAnotherMorvane(Temp.Path(), "TwoMorvanesStartedOnAFreshProgramFolderKeepWhatTheOtherWrote");
     ASSERT_TRUE(Other.Succeeded) << Other.Output;
     Stop();
     const std::string Opt = ReadBytes(StringToUtf8(Program / "test_ide.opt"));
@@ -891,8 +900,7 @@ TEST_F(MainShellTest, TwoMorvanesStartedOnAFreshProgramFolderKeepWhatTheOtherWro
 
 // The same for the main window's own file: each keeps what the other changed.
 TEST_F(MainShellTest, TwoMorvanesStartedOnAFreshProgramFolderKeepEachOthersWindowSettings) {
-    if (const char* Folder = std::getenv("MORVANE_FRESH_FOLDER");
-        Folder && std::getenv("MORVANE_FRESH_RUN")) {
+    if (const char* Folder = OtherMorvanesFolder()) {
         TTestProgramFolder First(Folder);
         Start();
         SetFolders();
@@ -910,11 +918,8 @@ TEST_F(MainShellTest, TwoMorvanesStartedOnAFreshProgramFolderKeepEachOthersWindo
     ProcessMessages();
     const bool Const = Main->chkConst->Checked(), Vars = !Main->chkVars->Checked();
     Main->chkVars->SetChecked(Vars);
-    ::setenv("MORVANE_FRESH_FOLDER", Temp.Path().c_str(), 1);
-    const TChildRun Other = RunThisProgramAgain(
-        "MORVANE_FRESH_RUN",
-        "MainShellTest.TwoMorvanesStartedOnAFreshProgramFolderKeepEachOthersWindowSettings");
-    ::unsetenv("MORVANE_FRESH_FOLDER");
+    const TChildRun Other =
+        RunAnotherMorvane(Temp.Path(), "TwoMorvanesStartedOnAFreshProgramFolderKeepEachOthersWindowSettings");
     ASSERT_TRUE(Other.Succeeded) << Other.Output;
     Main->Close();
     Stop();
