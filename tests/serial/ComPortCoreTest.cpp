@@ -50,6 +50,16 @@ struct TEventLog {
     }
 };
 
+// A port on the near end of a pseudo-terminal pair, its events logged. The log outlives the port,
+// whose event thread reports into it until it closes.
+struct TLoggedPort {
+    TTempFolder Temp;
+    TPtyPair Pair{Temp.Sys("ports"), 1, 2};
+    TEventLog Log;
+    TSerComPortCore Core;
+    TLoggedPort() { Log.Attach(Core); }
+};
+
 // Processor time of the whole process so far, in seconds.
 double ProcessCpuSeconds() {
     struct rusage U;
@@ -115,11 +125,8 @@ TEST(ComPortCore, OpeningErrorsLeaveTheCoreClosed) {
 }
 
 TEST(ComPortCore, EverythingQueuedArrivesOnceInOrderAndOutFreeFollows) {
-    TTempFolder Temp;
-    TPtyPair Pair(Temp.Sys("ports"), 1, 2);
-    TEventLog Log; // outlives the port, whose event thread reports into it until it closes
-    TSerComPortCore Core;
-    Log.Attach(Core);
+    TLoggedPort Port;
+    auto& [Temp, Pair, Log, Core] = Port;
     ASSERT_TRUE(Core.OpenComPort(1));
     // Far more than the line holds at once: the device takes parts of blocks (short writes),
     // and the rest must follow without a byte lost or sent twice.
@@ -177,11 +184,8 @@ TEST(ComPortCore, ReceivedBytesAreReportedAndRead) {
 }
 
 TEST(ComPortCore, BytesNobodyReadsAreReportedByThePoll) {
-    TTempFolder Temp;
-    TPtyPair Pair(Temp.Sys("ports"), 1, 2);
-    TEventLog Log; // outlives the port, whose event thread reports into it until it closes
-    TSerComPortCore Core;
-    Log.Attach(Core);
+    TLoggedPort Port;
+    auto& [Temp, Pair, Log, Core] = Port;
     ASSERT_TRUE(Core.OpenComPort(1));
     Pair.Send("12345");
     EXPECT_TRUE(WaitUntil([&] { return Log.Has(ceLineEvent, EV_RXCHAR); }));
@@ -226,11 +230,8 @@ TEST(ComPortCore, ClosingWithAStuckWriteEndsInTime) {
 }
 
 TEST(ComPortCore, APulledDeviceIsReportedOnceAsALineError) {
-    TTempFolder Temp;
-    TPtyPair Pair(Temp.Sys("ports"), 1, 2);
-    TEventLog Log; // outlives the port, whose event thread reports into it until it closes
-    TSerComPortCore Core;
-    Log.Attach(Core);
+    TLoggedPort Port;
+    auto& [Temp, Pair, Log, Core] = Port;
     ASSERT_TRUE(Core.OpenComPort(1));
     Pair.Kill();
     EXPECT_TRUE(WaitUntil([&] { return Log.Has(ceLineEvent, EV_ERR); }));
@@ -411,11 +412,8 @@ TEST(ComPortCore, MarkedBytesBecomeTheErrorCharacterAcrossReads) {
 // A mask changed while the port is open holds from then on: bytes that arrive without EV_RXCHAR
 // in it are left to the poll's report, and with it back they are a line event again.
 TEST(ComPortCore, AnEventMaskChangedWhileOpenHoldsAtOnce) {
-    TTempFolder Temp;
-    TPtyPair Pair(Temp.Sys("ports"), 1, 2);
-    TEventLog Log; // outlives the port, whose event thread reports into it until it closes
-    TSerComPortCore Core;
-    Log.Attach(Core);
+    TLoggedPort Port;
+    auto& [Temp, Pair, Log, Core] = Port;
     ASSERT_TRUE(Core.OpenComPort(1));
     // A byte reported after the change ends the round of the thread that began before it.
     auto ChangeTo = [&](Cardinal Mask) {
