@@ -629,10 +629,13 @@ void TCustomCodeEdit::TabKey() {
             NewX = FOptions.Contains(eoTrimTrailingSpaces) && Blank ? X + ExpandedLength(T, FTabWidth)
                                                                     : X + static_cast<int>(T.size());
         }
-        if (!T.empty()) ReplaceSelection(T);
-        if (FActiveSelectionMode != smColumn && !T.empty())
-            FUndoList->AddChange(crInsert, {X, Y}, {X + static_cast<int>(T.size()), Y}, String(),
-                                 FActiveSelectionMode);
+        // What Tab puts in goes in at the caret and is a stretch of one line, in every selection
+        // mode: a line break typing its indentation again on a new line records it so, and Undo
+        // takes out those characters, not the line or a block.
+        if (!T.empty()) {
+            ReplaceSelectionInMode(smNormal, T, false);
+            FUndoList->AddChange(crInsert, {X, Y}, {X + static_cast<int>(T.size()), Y}, String(), smNormal);
+        }
     }
     const bool WasPastEol = FOptions.Contains(eoScrollPastEol);
     FOptions.Include(eoScrollPastEol);

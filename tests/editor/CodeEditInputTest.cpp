@@ -619,3 +619,47 @@ TEST_F(CodeEditInput, TheMouseCursorFollowsGutterTextAndSelection) {
     SynthMouse(Edit, smUp, At(8, 1));
     ProcessMessages();
 }
+
+// One Ctrl+Z after Enter gives back the text before it, and Ctrl+Shift+Z the text after it, in
+// each selection mode: the indentation the break types again on the new line is taken out as
+// the text it is, not as whole lines or a block.
+TEST_F(CodeEditInput, EnterIsUndoneAndRedoneExactlyInEverySelectionMode) {
+    const struct {
+        const char* Mode;
+        Word Key;
+    } Modes[] = {{"normal", 'N'}, {"line", 'L'}, {"column", 'C'}};
+    const struct {
+        const char* Name;
+        bool TabsToSpaces;
+        bool SmartTabs;
+    } Settings[] = {{"tabs to spaces", true, false}, {"tabs", false, false}, {"smart tabs", false, true}};
+    // The indentation typed again: a tab, or a blank and a tab.
+    const char16_t* Indents[] = {u"\t", u" \t"};
+    for (const auto& M : Modes)
+        for (const auto& S : Settings)
+            for (const char16_t* Indent : Indents) {
+                SCOPED_TRACE(std::string(M.Mode) + " mode, " + S.Name + ", indented by " + Narrow(Indent));
+                // The program's options, tab width 2.
+                Edit->SetOptions({eoAutoIndent, eoDragDropEditing, eoScrollPastEol, eoShowScrollHint,
+                                  eoSmartTabDelete, eoTabIndent});
+                SetOption(eoTabsToSpaces, S.TabsToSpaces);
+                SetOption(eoSmartTabs, S.SmartTabs);
+                Edit->SetTabWidth(2);
+                Edit->SetWantTabs(true);
+                PutMarked(Edit, u"void loop() {\n" + String(Indent) + u"del|ay(1);\n}");
+                const std::string Line = Narrow(Indent) + "delay(1);";
+                SynthKey(Edit, M.Key, {ssCtrl, ssShift});
+                SynthKey(Edit, VK_END);
+                SynthKey(Edit, VK_RETURN);
+                ProcessMessages();
+                const std::string After = ShowMarked(Edit);
+                EXPECT_EQ(After, "void loop() {\n" + Line + "\n" + (S.TabsToSpaces ? "  " : Narrow(Indent)) +
+                                     "|\n}");
+                SynthKey(Edit, 'Z', {ssCtrl});
+                ProcessMessages();
+                EXPECT_EQ(ShowMarked(Edit), "void loop() {\n" + Line + "|\n}");
+                SynthKey(Edit, 'Z', {ssCtrl, ssShift});
+                ProcessMessages();
+                EXPECT_EQ(ShowMarked(Edit), After);
+            }
+}
