@@ -313,6 +313,7 @@ void TCustomCodeEdit::DeleteLastChar() {
     String T = LineText();
     const int L = static_cast<int>(T.size());
     String Deleted;
+    TBufferCoord DeletedAt{0, Y};
     int NewX = X;
     if (X > L + 1) {
         if (FOptions.Contains(eoSmartTabDelete))
@@ -359,6 +360,7 @@ void TCustomCodeEdit::DeleteLastChar() {
             }
         }
         if (FromStart) {
+            DeletedAt = {1, Y};
             Deleted = T.substr(0, static_cast<size_t>(Count));
             T.erase(0, static_cast<size_t>(Count));
         } else {
@@ -381,7 +383,19 @@ void TCustomCodeEdit::DeleteLastChar() {
             SetCaretInternal({NewX, Y});
         }
     }
-    if (CaretXY() != Old) FUndoList->AddChange(crSilentDelete, CaretXY(), Old, Deleted, smNormal);
+    if (CaretXY() != Old) {
+        if (DeletedAt.Char > 0 && DeletedAt != CaretXY()) {
+            // Characters taken from the line's start, short of the caret: recorded where they
+            // were, and Undo ends with the caret where it was.
+            BeginUndoBlock();
+            TScopeExit EndBlock([this] { EndUndoBlock(); });
+            FUndoList->AddChange(crCaret, Old, Old, String(), smNormal);
+            FUndoList->AddChange(crSilentDelete, DeletedAt,
+                                 {DeletedAt.Char + static_cast<int>(Deleted.size()), Y}, Deleted, smNormal);
+        } else {
+            FUndoList->AddChange(crSilentDelete, CaretXY(), Old, Deleted, smNormal);
+        }
+    }
     SetCaretXY(CaretXY());
 }
 

@@ -663,3 +663,41 @@ TEST_F(CodeEditInput, EnterIsUndoneAndRedoneExactlyInEverySelectionMode) {
                 EXPECT_EQ(ShowMarked(Edit), After);
             }
 }
+
+// Backspace after a line's indentation takes characters from the line's start: Ctrl+Z puts them
+// back there, with the caret where it was, and Ctrl+Shift+Z takes them again.
+TEST_F(CodeEditInput, BackspaceAfterTheIndentationIsUndoneToTheTextBefore) {
+    const struct {
+        const char* Name;
+        bool SmartTabDelete;
+        const char16_t* Before; // caret marked
+        const char* After;
+    } Cases[] = {
+        {"back to the indentation above", true, u" if (a) {\n\t |x();", " if (a) {\n |x();"},
+        {"two levels back", true, u"a\n  b\n\t\t  |c", "a\n  b\n  |c"},
+        {"the whole indentation", true, u"a\n\t |c", "a\n|c"},
+        {"to the previous tab stop", false, u"a\n    |c", "a\n  |c"},
+        {"a tab and a blank", false, u"a\n\t |c", "a\n>|c"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        // The program's options, tab width 2.
+        Edit->SetOptions({eoAutoIndent, eoDragDropEditing, eoScrollPastEol, eoShowScrollHint, eoTabIndent,
+                          eoTabsToSpaces});
+        SetOption(eoSmartTabDelete, C.SmartTabDelete);
+        Edit->SetTabWidth(2);
+        PutMarked(Edit, C.Before);
+        const std::string Before = ShowMarked(Edit);
+        SynthKey(Edit, VK_BACK);
+        ProcessMessages();
+        EXPECT_EQ(ShowMarked(Edit), C.After);
+        SynthKey(Edit, 'Z', {ssCtrl});
+        ProcessMessages();
+        EXPECT_EQ(ShowMarked(Edit), Before);
+        SynthKey(Edit, 'Z', {ssCtrl, ssShift});
+        ProcessMessages();
+        std::string Redone = C.After;
+        std::erase(Redone, '|');
+        EXPECT_EQ(TextOf(Edit), Redone);
+    }
+}
