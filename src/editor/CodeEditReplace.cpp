@@ -685,11 +685,11 @@ void TCustomCodeEdit::ShiftTabKey() {
         IncPaintLock();
         TScopeExit Unlock([this] { DecPaintLock(); });
         const TCodeSelectionMode OldMode = FActiveSelectionMode;
-        FBlockBegin = {N, Y};
-        FBlockEnd = {X, Y};
-        FActiveSelectionMode = smNormal;
+        // Through the setters, which paint the rows of the selection it replaces again.
+        SetBlockBeginIn({N, Y}, smNormal);
+        SetBlockEndIn({X, Y}, smNormal);
         ReplaceSelectionInMode(smNormal, String(), false);
-        FActiveSelectionMode = OldMode;
+        SetActiveSelectionMode(OldMode);
         FUndoList->AddChange(crSilentDelete, {N, Y}, {X, Y}, Deleted, smNormal);
     }
     const bool WasPastEol = FOptions.Contains(eoScrollPastEol);

@@ -376,6 +376,51 @@ TEST_F(CodeEditPaint, TheLineStatesFollowEveryChangeOfTheLines) {
     Edit->SetHighlighter(nullptr);
 }
 
+// Shift+Tab outside a block of whole lines takes blanks before the caret and leaves nothing
+// selected: the rows of the block it had are painted again without it.
+TEST_F(CodeEditPaint, ShiftTabPaintsTheBlockItLeavesAway) {
+    const struct {
+        const char* Name;
+        Word ModeKey;
+        Word Move;
+        TBufferCoord Caret;
+    } Cases[] = {
+        {"a column block made upwards", 'C', VK_UP, {11, 2}},
+        {"a column block made downwards", 'C', VK_DOWN, {5, 2}},
+        {"a normal block on one line", 'N', 0, {7, 2}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        // The program's options, tab width 2.
+        Edit->SetOptions({eoAutoIndent, eoDragDropEditing, eoScrollPastEol, eoShowScrollHint,
+                          eoSmartTabDelete, eoTabIndent, eoTabsToSpaces});
+        Edit->SetTabWidth(2);
+        Edit->SetWantTabs(true);
+        Edit->SetSelectionMode(smNormal);
+        Edit->SetText(u"  ab\r\n    abcdefgh\r\n  abcdefghij");
+        Edit->SetCaretXY(C.Caret);
+        Edit->SetFocus();
+        ProcessMessages();
+        SynthKey(Edit, C.ModeKey, {ssCtrl, ssShift});
+        if (C.Move) SynthKey(Edit, C.Move, {ssShift});
+        SynthKey(Edit, VK_LEFT, {ssShift});
+        SynthKey(Edit, VK_LEFT, {ssShift});
+        ProcessMessages();
+        ASSERT_TRUE(Edit->SelAvail());
+        SynthKey(Edit, VK_TAB, {ssShift});
+        ProcessMessages();
+        EXPECT_FALSE(Edit->SelAvail());
+        auto B = Grab("shift-tab.png");
+        std::string Selected;
+        for (int Row = 1; Row <= 3; ++Row)
+            for (int Column = 1; Column <= 12; ++Column)
+                if (ColorText(CellColor(*B, Column, Row)) == ColorText(ColorToRGB(SelBack)))
+                    Selected += " " + std::to_string(Column) + "," + std::to_string(Row);
+        EXPECT_EQ(Selected, "");
+        EXPECT_TRUE(SameAsAFullRepaint(Edit));
+    }
+}
+
 // The editor's paint roads (a typed key repainting its line alone, page moves left to the next
 // paint, the widths and line states it keeps, rows of wrapped lines) over random keys, commands,
 // changes of the lines and of the view: after each the picture is what a full repaint draws, and
