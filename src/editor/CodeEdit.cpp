@@ -53,7 +53,7 @@ TCustomCodeEdit::TCustomCodeEdit(TComponent* AOwner) : TCustomControl(AOwner) {
     FWordWrapGlyph->OnChange = [this](TObject*) {
         if (WordWrap() && !ComponentState().Contains(csLoading)) InvalidateGutter();
     };
-    FTextOffset = FGutterWidth + 2;
+    TakeTextOffset();
     SetControlStyle(ControlStyle() + TControlStyle{csOpaque, csNeedsBorderPaint, csDoubleClicks});
     SetBounds(Left(), Top(), 200, 150);
     SetCursor(crIBeam);
@@ -324,6 +324,7 @@ void TCustomCodeEdit::MeasureCharCellNow(TFont* CellFont, const std::vector<TFon
     }
     FCharWidth = std::max(1, Width);
     FTextHeight = std::max(1, Height) + Spacing;
+    TakeTextOffset();
     FColumnCache.clear();
 }
 

@@ -556,6 +556,9 @@ protected:
     // The styles whose cells the text's cell must hold, in the order they are measured.
     std::vector<TFontStyles> CellStyles() const;
     void MeasureCharCellNow(TFont* CellFont, const std::vector<TFontStyles>& Styles, int Spacing);
+    // Where column 1 would be drawn: from the gutter's width, the first column shown and the
+    // cell's width, taken again whenever one of them changes.
+    void TakeTextOffset() { FTextOffset = FGutterWidth + 2 - (FLeftChar - 1) * FCharWidth; }
     void ApplyGutterWidth(TCodeGutter* Gutter);
     void SizeOrFontChanged(bool FontChanged) { RecomputeWindowMetrics(FontChanged); }
     virtual void InvalidateArea(const TRect& ARect, bool AErase);

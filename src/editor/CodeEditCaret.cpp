@@ -443,7 +443,7 @@ void TCustomCodeEdit::SetLeftChar(int Value) {
     if (Value == FLeftChar) return;
     const int Delta = FLeftChar - Value;
     FLeftChar = Value;
-    FTextOffset = FGutterWidth + 2 - (FLeftChar - 1) * FCharWidth;
+    TakeTextOffset();
     if (HandleAllocated()) {
         // What a change collected so far lies where the rows were before the move.
         FlushCollectedArea();
@@ -466,7 +466,7 @@ void TCustomCodeEdit::SetGutterWidth(int Value) {
     Value = std::max(Value, 0);
     if (Value == FGutterWidth) return;
     FGutterWidth = Value;
-    FTextOffset = FGutterWidth + 2 - (FLeftChar - 1) * FCharWidth;
+    TakeTextOffset();
     if (!HandleAllocated()) return;
     if (CharWidth() > 0) FCharsInWindow = std::max(ClientWidth() - GutterWidth() - 2, 0) / CharWidth();
     if (FWordWrapPlugin) FWordWrapPlugin->DisplayChanged();

@@ -421,6 +421,43 @@ TEST_F(CodeEditPaint, ShiftTabPaintsTheBlockItLeavesAway) {
     }
 }
 
+// A font changed while the text is scrolled sideways draws the text on the new font's columns:
+// as a new editor with that font and view draws it, a click lands on the character under the
+// mouse, and the next sideways scroll moves the picture by whole new columns.
+TEST_F(CodeEditPaint, AFontChangeScrolledSidewaysKeepsTheTextOnItsColumns) {
+    TForm Other(nullptr);
+    Other.SetBounds(0, 0, 800, 600);
+    Other.Show();
+    String Text;
+    for (int I = 0; I < 6; ++I)
+        Text += u"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n";
+    const int Base = Edit->Font()->Size();
+    for (int Size : {Base + 5, Base - 2, Base + 9}) {
+        SCOPED_TRACE("size " + std::to_string(Size));
+        Edit->SetOptions({eoScrollPastEol});
+        Edit->SetText(Text);
+        Edit->SetLeftChar(7);
+        ProcessMessages();
+        Edit->Font()->SetSize(Size);
+        ProcessMessages();
+        ASSERT_EQ(Edit->LeftChar(), 7);
+        std::unique_ptr<TCodeEdit> Fresh(EditorLike(Other, Edit->Font()->Name().c_str(), Size, Text));
+        Fresh->SetOptions({eoScrollPastEol});
+        Fresh->SetLeftChar(7);
+        ProcessMessages();
+        EXPECT_TRUE(SamePicture(*GrabControl(Edit), *GrabControl(Fresh.get()), "font"));
+        // A click at the left of the fourth column shown puts the caret before its character.
+        const int X = Edit->GutterWidth() + 2 + 3 * Edit->CharWidth() + 1;
+        SynthClick(Edit, {X, Edit->LineHeight() + Edit->LineHeight() / 2});
+        ProcessMessages();
+        EXPECT_EQ(Edit->CaretXY(), MakeBufferCoord(10, 2));
+        Edit->Perform(WM_HSCROLL, SB_LINERIGHT, 0);
+        ProcessMessages();
+        EXPECT_EQ(Edit->LeftChar(), 8);
+        EXPECT_TRUE(SameAsAFullRepaint(Edit, "scrolled"));
+    }
+}
+
 // The editor's paint roads (a typed key repainting its line alone, page moves left to the next
 // paint, the widths and line states it keeps, rows of wrapped lines) over random keys, commands,
 // changes of the lines and of the view: after each the picture is what a full repaint draws, and
