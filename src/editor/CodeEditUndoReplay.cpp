@@ -15,6 +15,12 @@ bool IsEndMarker(TCodeChangeReason R) {
     return R == crAutoCompleteEnd || R == crPasteEnd || R == crSpecial1End || R == crSpecial2End;
 }
 
+// With eoGroupUndo, a step goes on into the item before it when that item is of the reason just
+// replayed (typing after typing), indentation aside.
+bool GroupGoesOn(bool GroupUndo, TCodeChangeReason Done, const TCodeEditUndoItem& Next) {
+    return GroupUndo && Next.ChangeReason() == Done && Done != crIndent && Done != crUnindent;
+}
+
 bool IsBeginMarker(TCodeChangeReason R) {
     return R == crAutoCompleteBegin || R == crPasteBegin || R == crSpecial1Begin || R == crSpecial2Begin;
 }
@@ -119,20 +125,18 @@ void TCustomCodeEdit::Undo() {
     TScopeExit Restore([this, Saved] { FRedoList->SetBlockChangeNumber(Saved); });
     IncPaintLock();
     TScopeExit Unlock([this] { DecPaintLock(); });
+    // The step's items share a change number; a typing group that reaches an earlier step takes
+    // that step whole, not only its items of the group's reason.
+    int Following = N;
     for (;;) {
         const TCodeChangeReason Done = FUndoList->PeekItem()->ChangeReason();
         UndoItem();
         const TCodeEditUndoItem* Next = FUndoList->PeekItem();
         if (!Next) break;
-        bool GoOn;
-        if (IsEndMarker(R))
-            GoOn = Next->ChangeReason() != Partner(R);
-        else if (Next->ChangeNumber() == N)
-            GoOn = true;
-        else
-            GoOn = FOptions.Contains(eoGroupUndo) && Next->ChangeReason() == Done && Done != crIndent &&
-                   Done != crUnindent;
-        if (!GoOn) break;
+        if (!IsEndMarker(R) && Next->ChangeNumber() != Following &&
+            GroupGoesOn(FOptions.Contains(eoGroupUndo), Done, *Next))
+            Following = Next->ChangeNumber();
+        if (!(IsEndMarker(R) ? Next->ChangeReason() != Partner(R) : Next->ChangeNumber() == Following)) break;
     }
     if (IsEndMarker(R) && FUndoList->LastChangeReason() == Partner(R)) {
         UndoItem();
@@ -156,6 +160,7 @@ void TCustomCodeEdit::Redo() {
     TScopeExit Restore([this, Saved] { FUndoList->SetBlockChangeNumber(Saved); });
     IncPaintLock();
     TScopeExit Unlock([this] { DecPaintLock(); });
+    int Following = N;
     for (;;) {
         const TCodeChangeReason Done = FRedoList->PeekItem()->ChangeReason();
         const int DoneNumber = FRedoList->PeekItem()->ChangeNumber();
@@ -174,15 +179,11 @@ void TCustomCodeEdit::Redo() {
         }
         const TCodeEditUndoItem* Next = FRedoList->PeekItem();
         if (!Next) break;
-        bool GoOn;
-        if (IsBeginMarker(R))
-            GoOn = Next->ChangeReason() != Partner(R);
-        else if (Next->ChangeNumber() == N)
-            GoOn = true;
-        else
-            GoOn = FOptions.Contains(eoGroupUndo) && Next->ChangeReason() == Done && Done != crIndent &&
-                   Done != crUnindent;
-        if (!GoOn) break;
+        if (!IsBeginMarker(R) && Next->ChangeNumber() != Following &&
+            GroupGoesOn(FOptions.Contains(eoGroupUndo), Done, *Next))
+            Following = Next->ChangeNumber();
+        if (!(IsBeginMarker(R) ? Next->ChangeReason() != Partner(R) : Next->ChangeNumber() == Following))
+            break;
     }
     if (IsBeginMarker(R) && FRedoList->LastChangeReason() == Partner(R)) RedoItem();
     if (FRedoList->LastChangeReason() == crGroupBreak) {

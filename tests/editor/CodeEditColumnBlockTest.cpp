@@ -239,9 +239,12 @@ std::string WalkOfBlockEdits(TCustomCodeEdit* Edit, unsigned Seed, int Steps) {
     Edit->SetSelectionMode(smNormal);
     Edit->SetMaxUndo(100000);
     const String W1(1, Wide1), W2(1, Wide2);
-    const String Starts[] = {u"", u"  ab  cd\r\n\tef\r\n\r\n    g",
+    const String Starts[] = {u"",
+                             u"  ab  cd\r\n\tef\r\n\r\n    g",
                              u"a" + W1 + u"b\tc\r\n\t" + W2 + u"x\r\n  y\t",
-                             W2 + u"\r\nxx\t" + W1 + W1 + u"\r\n\t\tz  "};
+                             W2 + u"\r\nxx\t" + W1 + W1 + u"\r\n\t\tz  ",
+                             u"void loop() {\r\n\tdelay(1);\r\n}",
+                             u" if (a) {\r\n\t x();\r\n \t\t  y;\r\n}"};
     Edit->SetText(Starts[Pick(static_cast<int>(std::size(Starts)))]);
     Edit->ClearUndo();
     const String Start = Edit->Text();
@@ -255,8 +258,9 @@ std::string WalkOfBlockEdits(TCustomCodeEdit* Edit, unsigned Seed, int Steps) {
         ecLowerCaseBlock, ecToggleCaseBlock, ecLeft,           ecRight,        ecUp,         ecDown,
         ecLineStart,      ecLineEnd,         ecSelLeft,        ecSelRight,     ecSelUp,      ecSelDown,
         ecSelLineStart,   ecSelLineEnd,      ecSelWordRight,   ecColumnSelect, ecLineSelect, ecNormalSelect};
-    for (int Step = 0; Step < Steps; ++Step) {
-        const int Kind = Pick(12);
+    std::vector<String> History{Start};
+    for (int Step = 0; Step < Steps; History.push_back(Edit->Text()), ++Step) {
+        const int Kind = Pick(15);
         if (Kind < 3) {
             const Char C = Typed[Pick(static_cast<int>(std::size(Typed)))];
             Edit->CommandProcessor(ecChar, C, nullptr);
@@ -303,9 +307,35 @@ std::string WalkOfBlockEdits(TCustomCodeEdit* Edit, unsigned Seed, int Steps) {
             PutBlock(Texts[T], Mode);
             Edit->PasteFromClipboard();
             Log += " paste " + std::to_string(T) + " as " + std::to_string(Mode);
-        } else {
+        } else if (Kind == 11) {
             Edit->CommandProcessor(ecCut, 0, nullptr);
             Log += " cut";
+        } else if (Kind == 12) {
+            // Enter in a selection mode, at the end of the line or where the caret is, over a
+            // selection or none.
+            const TCodeEditorCommand Mode[] = {ecNormalSelect, ecLineSelect, ecColumnSelect};
+            const int M = Pick(3);
+            Edit->CommandProcessor(Mode[M], 0, nullptr);
+            const bool AtEnd = Pick(2);
+            if (AtEnd) Edit->CommandProcessor(ecLineEnd, 0, nullptr);
+            Edit->CommandProcessor(ecLineBreak, 0, nullptr);
+            Log += " enter in mode " + std::to_string(M) + (AtEnd ? " at the end" : "");
+        } else if (Kind == 13) {
+            // Backspace just after a line's indentation.
+            const int Line = 1 + Pick(std::max(1, Edit->Lines()->Count()));
+            const String S = Line <= Edit->Lines()->Count() ? Edit->Lines()->Strings(Line - 1) : String();
+            int Lead = 0;
+            while (Lead < static_cast<int>(S.size()) &&
+                   (S[static_cast<size_t>(Lead)] == u' ' || S[static_cast<size_t>(Lead)] == u'\t'))
+                ++Lead;
+            TBufferCoord At{Lead + 1, Line};
+            Edit->CommandProcessor(ecGotoXY, 0, &At);
+            Edit->CommandProcessor(ecDeleteLastChar, 0, nullptr);
+            Log += " backspace after the indentation of " + std::to_string(Line);
+        } else {
+            const std::string Fault = UndoRedoOneStep(Edit, History, Log + " undo and redo");
+            if (!Fault.empty()) return Fault;
+            Log += " undo and redo";
         }
     }
     return UndoRedoRoundTrip(Edit, Start, Log);

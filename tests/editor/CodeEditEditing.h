@@ -4,7 +4,9 @@
 
 #include "CodeEditSupport.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 inline std::string Narrow(const String& S) {
     std::string Result;
@@ -108,6 +110,23 @@ inline std::string UndoRedoRoundTrip(TCustomCodeEdit* Edit, const String& Start,
     UndoAll(Edit);
     if (Edit->Text() != Start)
         return Log + ": undo all again gave \"" + U8(Edit->Text()) + "\" for \"" + U8(Start) + "\"";
+    return "";
+}
+
+// One Undo and one Redo in the middle of a walk, as a user steps back and forth: Undo gives back
+// a text the walk had before (with eoGroupUndo, maybe several steps back), Redo the text before
+// the Undo. What went wrong, after the walk's Log, or "".
+inline std::string UndoRedoOneStep(TCustomCodeEdit* Edit, const std::vector<String>& History,
+                                   const std::string& Log) {
+    if (!Edit->CanUndo()) return "";
+    const String Now = Edit->Text();
+    Edit->Undo();
+    if (std::find(History.begin(), History.end(), Edit->Text()) == History.end())
+        return Log + ": one undo gave \"" + U8(Edit->Text()) + "\", a text the walk never had, from \"" +
+               U8(Now) + "\"";
+    Edit->Redo();
+    if (Edit->Text() != Now)
+        return Log + ": one redo gave \"" + U8(Edit->Text()) + "\" for \"" + U8(Now) + "\"";
     return "";
 }
 

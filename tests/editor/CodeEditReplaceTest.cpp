@@ -197,6 +197,28 @@ TEST_F(CodeEditUndoReplay, TypingIsUndoneByGroupOrByItem) {
     }
 }
 
+// A typing group that reaches a character typed over a selection takes that step whole: the
+// selected text comes back with it, in every selection mode.
+TEST_F(CodeEditUndoReplay, ATypingGroupTakesTheStepItReachesWhole) {
+    for (TCodeSelectionMode Mode : {smNormal, smLine, smColumn}) {
+        SCOPED_TRACE(Mode);
+        Edit->SetOptions({eoGroupUndo, eoScrollPastEol});
+        Edit->SetSelectionMode(Mode);
+        Edit->SetText(u"abcd\r\nefgh\r\nijkl");
+        Edit->ClearUndo();
+        Edit->SetCaretAndSelection({3, 2}, {2, 1}, {3, 2});
+        for (Char C : String(u"{ x"))
+            Edit->CommandProcessor(ecChar, C, nullptr);
+        const std::string Typed = TextOf(Edit);
+        Edit->CommandProcessor(ecUndo, 0, nullptr);
+        EXPECT_EQ(TextOf(Edit), "abcd\nefgh\nijkl");
+        Edit->CommandProcessor(ecRedo, 0, nullptr);
+        EXPECT_EQ(TextOf(Edit), Typed);
+        Edit->CommandProcessor(ecUndo, 0, nullptr);
+        EXPECT_EQ(TextOf(Edit), "abcd\nefgh\nijkl");
+    }
+}
+
 TEST_F(CodeEditUndoReplay, AMoveEndsTheTypingGroup) {
     PutMarked(Edit, u"|");
     for (Char C : String(u"ab"))
@@ -479,8 +501,9 @@ std::string WalkOfEdits(TCustomCodeEdit* Edit, unsigned Seed, int Steps) {
                                            ecSelLeft,        ecSelRight,       ecSelUp,       ecSelDown,
                                            ecSelLineEnd,     ecSelWordRight,   ecEditorBottom};
     const int CommandCount = static_cast<int>(std::size(Commands));
-    for (int Step = 0; Step < Steps; ++Step) {
-        const int Kind = Pick(10);
+    std::vector<String> History{Start};
+    for (int Step = 0; Step < Steps; History.push_back(Edit->Text()), ++Step) {
+        const int Kind = Pick(11);
         if (Kind < 3) {
             const Char Typed[] = {u'a', u'b', u' ', u'{'};
             Edit->CommandProcessor(ecChar, Typed[Pick(4)], nullptr);
@@ -501,11 +524,15 @@ std::string WalkOfEdits(TCustomCodeEdit* Edit, unsigned Seed, int Steps) {
             const int T = Pick(static_cast<int>(std::size(Texts)));
             Edit->SetSelText(Texts[T]);
             Log += " seltext " + std::to_string(T);
-        } else {
+        } else if (Kind == 9) {
             const int T = Pick(static_cast<int>(std::size(Texts)));
             PutBlock(Texts[T], smNormal);
             Edit->PasteFromClipboard();
             Log += " paste " + std::to_string(T);
+        } else {
+            const std::string Fault = UndoRedoOneStep(Edit, History, Log + " undo and redo");
+            if (!Fault.empty()) return Fault;
+            Log += " undo and redo";
         }
     }
     return UndoRedoRoundTrip(Edit, Start, Log);
