@@ -512,6 +512,8 @@ void TCustomCodeEdit::SetTabWidth(int Value) {
         InvalidateGutter();
     }
     Invalidate();
+    // The rows of wrapped lines and the longest line's width follow the tab stops.
+    UpdateScrollBars();
 }
 
 void TCustomCodeEdit::SetInsertMode(bool Value) {

@@ -444,6 +444,12 @@ int TCustomCodeEdit::InsertTextInMode(TCodeSelectionMode Mode, const String& Val
         break;
     }
     }
+    // The caret is moved without PlaceCaret, which a caret below the text would clamp: the lines
+    // it leaves and reaches show the active line's colour, or lose it, all the same.
+    if (FActiveLineColor != clNone && Y != FCaretY) {
+        InvalidateLine(FCaretY);
+        InvalidateLine(Y);
+    }
     FCaretX = X;
     FCaretY = Y;
     FStateFlags += TCodeStateFlags{sfCaretChanged, sfScrollbarChanged};

@@ -486,13 +486,14 @@ TEST_F(CodeEditPaint, RandomEditsAndMovesPaintWhatAFullRepaintAndANewEditorPaint
             Text += (I ? u"\r\n" : u"") + RandomLine();
         Edit->SetWordWrap(false);
         Edit->SetTabWidth(8);
+        Edit->SetWantTabs(true);
         Edit->SetText(Text);
         Edit->SetFocus();
         ProcessMessages();
         for (int Step = 0; Step < 40; ++Step) {
             std::string What;
             const int Count = Edit->Lines()->Count();
-            switch (Pick(12)) {
+            switch (Pick(15)) {
             case 0:
             case 1: {
                 const Word Keys[] = {Word('X'),     Word(VK_BACK), Word(VK_DELETE), Word(VK_RETURN),
@@ -509,6 +510,7 @@ TEST_F(CodeEditPaint, RandomEditsAndMovesPaintWhatAFullRepaintAndANewEditorPaint
                 break;
             case 3:
                 What = "select";
+                Edit->SetSelectionMode(static_cast<TCodeSelectionMode>(Pick(3)));
                 Edit->SetBlockBegin({1 + Pick(8), 1 + Pick(Count)});
                 Edit->SetBlockEnd({1 + Pick(8), 1 + Pick(Count)});
                 break;
@@ -560,6 +562,30 @@ TEST_F(CodeEditPaint, RandomEditsAndMovesPaintWhatAFullRepaintAndANewEditorPaint
                 What = "width";
                 Edit->SetWidth(Edit->Width() + (Pick(2) ? 1 : -1) * Edit->CharWidth() * (1 + Pick(3)));
                 break;
+            case 12: {
+                What = "shift+tab";
+                TCodeEditorOptions O = Edit->Options();
+                if (Pick(2))
+                    O.Include(eoTabIndent);
+                else
+                    O.Exclude(eoTabIndent);
+                Edit->SetOptions(O);
+                SynthKey(Edit, VK_TAB, {ssShift});
+                break;
+            }
+            case 13:
+                What = "font size";
+                Edit->Font()->SetSize(8 + Pick(10));
+                break;
+            case 14: {
+                What = "sideways";
+                const int Codes[] = {SB_LINERIGHT, SB_LINELEFT, SB_PAGERIGHT, SB_PAGELEFT};
+                if (Pick(3))
+                    Edit->Perform(WM_HSCROLL, WPARAM(Codes[Pick(4)]), 0);
+                else
+                    Edit->SetLeftChar(1 + Pick(20));
+                break;
+            }
             default:
                 What = "type";
                 // A typed tab may move the focus; tabs come in through the lines.
@@ -1052,4 +1078,21 @@ TEST_F(CodeEditPaint, AFontChangeDrawsTheTextAtTheNewFontsWidths) {
     auto Expected = GrabControl(Fresh.get());
     GrabToPng(Expected.get(), Folder, "fresh.png");
     EXPECT_TRUE(SamePicture(*After, *Expected, "after a font change"));
+}
+
+// Text put in as a column block whose rows end on a line below the caret's takes the caret there:
+// the active line's colour leaves the caret's line and reaches the new one.
+TEST_F(CodeEditPaint, AColumnInsertionMovesTheActiveLineWithTheCaret) {
+    Edit->SetActiveLineColor(clAqua);
+    for (const char16_t* Value : {u"\u4E2D\r\n", u"ab\r\ncd", u"\r\n"}) {
+        SCOPED_TRACE(U8(Value));
+        Edit->SetSelectionMode(smNormal);
+        Edit->SetText(u"word\r\n\tx\r\n/*\r\n\r\nword");
+        Edit->SetCaretXY({2, 2});
+        Edit->SetSelectionMode(smColumn);
+        ProcessMessages();
+        Edit->SetSelText(Value);
+        EXPECT_EQ(Edit->CaretY(), 3);
+        EXPECT_TRUE(SameAsAFullRepaint(Edit, "column"));
+    }
 }
