@@ -200,7 +200,7 @@ void TfrmEditConfiguration::OpenConfigFile(const String& ProjectPath, const Stri
     FKeptBoard.clear();
     FKeptCPU.clear();
     if (FileExists(FPath)) {
-        TfrmMain::LoadConfigFile(FPath, slConfiguration.get());
+        TfrmMain::LoadTextLines(FPath, slConfiguration.get());
         String UnknownBoard;
         bool BoardRead = false;
         for (int I = 0; I < slConfiguration->Count(); ++I) {

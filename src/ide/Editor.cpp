@@ -304,7 +304,7 @@ void TfrmEditor::SetUpAutoCompletion() {
     if (Name.empty())
         Name = IncludeTrailingPathDelimiter(Folder) +
                ChangeFileExt(ExtractFileName(ProgramFile()), u".Templates");
-    fAutoComplete->AutoCompleteList()->LoadFromFile(Name, TEncoding::ANSI());
+    TfrmMain::LoadTextLines(Name, fAutoComplete->AutoCompleteList());
 }
 
 // -- Files --
@@ -312,7 +312,7 @@ void TfrmEditor::SetUpAutoCompletion() {
 bool TfrmEditor::LoadLines(const String& aFileName, bool IsSimpleCoding) {
     TStrings* Lines = codeedt->Lines();
     if (IsSimpleCoding) {
-        Lines->LoadFromFile(aFileName, TEncoding::ANSI());
+        TfrmMain::LoadTextLines(aFileName, Lines);
         return true;
     }
     bool Decoded = true;
@@ -327,7 +327,7 @@ bool TfrmEditor::LoadLines(const String& aFileName, bool IsSimpleCoding) {
         if (MessageBox(Handle(), SEmptyFileQuestion, SEmptyFileCaption,
                        MB_ICONQUESTION | MB_OKCANCEL | MB_TOPMOST) != IDOK)
             return Decoded;
-        Lines->LoadFromFile(aFileName, TEncoding::ANSI());
+        TfrmMain::LoadTextLines(aFileName, Lines);
     }
     return true;
 }

@@ -122,7 +122,7 @@ void TfrmMain::LoadNewSketchText(TfrmEditor* Form) {
     Lines->Clear();
     const String Name =
         FindFileNoCase(ProgramFolder(), ChangeFileExt(ExtractFileName(ProgramFile()), u".NewSketch"));
-    if (!Name.empty() && FileExists(Name)) Lines->LoadFromFile(Name, TEncoding::ANSI());
+    if (!Name.empty() && FileExists(Name)) LoadTextLines(Name, Lines);
 }
 
 String TfrmMain::ActiveFileName() const {

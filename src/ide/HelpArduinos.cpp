@@ -187,10 +187,7 @@ void TfrmHelpArduinos::ReadIndex() {
     if (Found.empty() || !FileExists(Found))
         throw Exception(u"Datasheet description file " + Path + u" not found!");
     TStringList Lines;
-    {
-        TEncoding* Detected = nullptr;
-        Lines.SetText(LoadTextFile(Found, Detected, TEncoding::ANSI()));
-    }
+    TfrmMain::LoadTextLines(Found, &Lines);
     lstDefinitionFile->Items()->Clear();
     vtreeDatasheets->Clear();
     vtreeDatasheets->SetNodeDataSize(int(sizeof(tTreeClass*)));

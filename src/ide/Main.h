@@ -243,8 +243,11 @@ public:
     // The default configuration as ReadProjectInfo would read it, without making its file: what
     // a sketch without a configuration of its own uses, and what a new one starts from.
     static void ReadDefaultProjectInfo(tProjectInfoRec& Info);
-    // The lines of a configuration file, whatever code page it was written in.
-    static void LoadConfigFile(const String& FileName, TStrings* Lines);
+    // The lines of a text file of the user's (a configuration, the templates, the new-sketch
+    // text, a file opened plainly), read as every such file is: a byte-order mark decides, else
+    // the system's code page, UTF-8; bytes that are not UTF-8 are a file written in the old code
+    // page, Windows-1252.
+    static void LoadTextLines(const String& FileName, TStrings* Lines);
     // The record of the folder node's "Morvane.prj" child; none when it has none.
     tTreeClass* FindConfigChild(PLeanNode Node);
     void AddProjectConfigNode(const String& FolderPath, const String& FolderName);

@@ -379,9 +379,7 @@ void TfrmNewProject::WriteNewSketch() {
             FindFileNoCase(ProgramFolder(), cbbProjectTemplate->Items()->Strings(Index) + u".NewSketch");
     const String Project = ChangeFileExt(FNewProjectName, u"");
     if (!TemplateFile.empty() && FileExists(TemplateFile)) {
-        // A template written in the old code page still opens.
-        TEncoding* Detected = nullptr;
-        Lines.SetText(LoadTextFile(TemplateFile, Detected, TEncoding::ANSI()));
+        TfrmMain::LoadTextLines(TemplateFile, &Lines);
     } else {
         WriteSkeleton(&Lines, Project);
     }

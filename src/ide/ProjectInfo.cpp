@@ -56,8 +56,7 @@ String FindInFolder(const String& Folder, const String& Name) {
 
 } // namespace
 
-void TfrmMain::LoadConfigFile(const String& FileName, TStrings* Lines) {
-    // A file another editor wrote in a legacy code page still gives its keys.
+void TfrmMain::LoadTextLines(const String& FileName, TStrings* Lines) {
     TEncoding* Detected = nullptr;
     Lines->SetText(LoadTextFile(FileName, Detected, TEncoding::ANSI()));
 }
@@ -83,7 +82,7 @@ String TfrmMain::ProjectConfigFileOf(const String& FileName) {
 void TfrmMain::ReadDefaultProjectInfo(tProjectInfoRec& Info) {
     TStringList Lines;
     if (const String DefaultFile = DefaultConfigName(); FileExists(DefaultFile))
-        LoadConfigFile(DefaultFile, &Lines);
+        LoadTextLines(DefaultFile, &Lines);
     else
         for (const char16_t* Line : DefaultConfigLines)
             Lines.Add(Line);
@@ -95,7 +94,7 @@ void TfrmMain::ReadProjectInfo(const String& FileName, tProjectInfoRec& Info) {
     const String DefaultFile = DefaultConfigName();
     TStringList Lines;
     if (FileExists(ConfigFile)) {
-        LoadConfigFile(ConfigFile, &Lines);
+        LoadTextLines(ConfigFile, &Lines);
     } else {
         MessageBox(
             Handle(),
@@ -114,7 +113,7 @@ void TfrmMain::ReadProjectInfo(const String& FileName, tProjectInfoRec& Info) {
     ApplyConfigLines(&Lines, Info, false);
     if (AnsiUpperCase(Info.ArduinoInternalName) == u"DEFAULT") {
         TStringList Defaults;
-        LoadConfigFile(DefaultFile, &Defaults);
+        LoadTextLines(DefaultFile, &Defaults);
         ApplyConfigLines(&Defaults, Info, true);
     }
 }
@@ -260,7 +259,7 @@ void TfrmMain::ShowProjectInfo(PLeanNode Node, tTreeClass* Item) {
         if (Config && FileExists(Config->FullPath())) {
             TStringList Lines;
             try {
-                LoadConfigFile(Config->FullPath(), &Lines);
+                LoadTextLines(Config->FullPath(), &Lines);
             } catch (const Exception&) {
                 // What could be read stays; the builds report the file's fault themselves.
             }

@@ -22,7 +22,7 @@ std::vector<String> TemplateHeadTexts(const String& FileName) {
     std::vector<String> Heads;
     if (!FileExists(FileName)) return Heads;
     TStringList File;
-    File.LoadFromFile(FileName, TEncoding::ANSI());
+    TfrmMain::LoadTextLines(FileName, &File);
     for (int I = 0; I < File.Count(); ++I) {
         const String S = Trim(File.Strings(I));
         if (S.size() >= 2 && S[0] == u'[' && S.find(u']') != String::npos)
@@ -97,7 +97,7 @@ void TfrmMain::ShowTemplateText() {
     const String Head = u"[" + TemplateHeads[H - 1] + u"]";
     codeedtTemplate->Lines()->Clear();
     TStringList File;
-    File.LoadFromFile(TemplatesName(), TEncoding::ANSI());
+    LoadTextLines(TemplatesName(), &File);
     int Line = 0;
     while (Line < File.Count() && Copy(File.Strings(Line), 1, Length(Head)) != Head)
         ++Line;

@@ -150,7 +150,10 @@ TEST(ForeignWindowsTest, ARefreshedWindowFollowsTheSizeItMissedAndPaintsAll) {
         return !Pixels.empty() && std::all_of(Pixels.begin(), Pixels.end(),
                                               [](uint32_t P) { return P == TXLayoutWindow::Paint; });
     };
-    EXPECT_TRUE(WaitUntil(AllPainted));
+    // The refresh passes through a size one pixel narrower: the content may be painted whole at
+    // that size before the program has taken the last one, so the wait is for both.
+    auto AtItsSize = [&] { return Program.ContentWidth == 320 && Program.ContentHeight == 240; };
+    EXPECT_TRUE(WaitUntil([&] { return AtItsSize() && AllPainted(); }));
     EXPECT_EQ(W, 320);
     EXPECT_EQ(H, 240);
     EXPECT_EQ(Program.ContentWidth, 320);
