@@ -76,6 +76,24 @@ std::size_t WireCharLength(Byte Lead) {
                                           : 1;
 }
 
+// The bytes of the character at Start of Bytes: its lead's length where its continuation bytes
+// are all there, else the one byte, which does not decode.
+std::size_t WireCharAt(const AnsiString& Bytes, std::size_t Start) {
+    const std::size_t Length = WireCharLength(static_cast<Byte>(Bytes[Start]));
+    if (Start + Length > Bytes.size()) return 1;
+    for (std::size_t I = Start + 1; I < Start + Length; ++I)
+        if ((static_cast<Byte>(Bytes[I]) & 0xC0) != 0x80) return 1;
+    return Length;
+}
+
+// The whole characters of Bytes from Start, at most Max bytes of them: a cut never splits one.
+AnsiString WholeWireChars(const AnsiString& Bytes, std::size_t Start, std::size_t Max) {
+    std::size_t End = Start;
+    while (End < Bytes.size() && End + WireCharAt(Bytes, End) - Start <= Max)
+        End += WireCharAt(Bytes, End);
+    return Bytes.substr(Start, End - Start);
+}
+
 // A channel's value is a decimal integer, an optional sign and digits only; anything else
 // (blanks, a hexadecimal prefix, a number out of range) is 0.
 int ParseValue(const String& Text) {
@@ -114,6 +132,10 @@ TfrmTerm::TfrmTerm(TComponent* AOwner, TSerMonitorHost Host) : TForm(AOwner), FH
             UpdatePortCaption();
         };
         ComPort->OnPortClose = [this](TObject*) {
+            // A character cut short by the close shows as what does not decode: its rest, should
+            // it come, is another opening's.
+            EndHeldChar();
+            if (!FReceiving) FlushReceived();
             ledConnected->SetActive(false);
             UpdatePortCaption();
         };
@@ -879,6 +901,8 @@ void TfrmTerm::TrimReceived() {
 
 void TfrmTerm::ReceiveByte(Byte C) {
     if (actInterpretChannelCommands->Checked() && C == '[') {
+        // The bytes of a character never span a command: one begun before it is cut short.
+        EndHeldChar();
         InsideMessage = true;
         sMessage.clear();
         return;
@@ -896,7 +920,7 @@ void TfrmTerm::ReceiveByte(Byte C) {
         // A bracket that never closes would hide everything after it: the command is given up
         // and this byte is shown again.
         InsideMessage = false;
-        AddErrorLine(u"Unknown command: " + FromWire(sMessage.substr(0, QuotedCommandBytes)));
+        AddErrorLine(u"Unknown command: " + FromWire(WholeWireChars(sMessage, 0, QuotedCommandBytes)));
         sMessage.clear();
     }
     DisplayByte(C);
@@ -904,18 +928,27 @@ void TfrmTerm::ReceiveByte(Byte C) {
 
 void TfrmTerm::RunCommand() {
     if (sMessage.empty()) return;
+    // The kind and the channel letter are each one whole character of the wire's UTF-8.
     const char Kind = sMessage[0];
     if (Kind == '!' || Kind == '*') {
         if (sMessage.size() < 2) return;
-        const Char Letter = FromWire(sMessage.substr(1, 1))[0];
-        const String Value = FromWire(sMessage.substr(2, 253));
+        const std::size_t LetterBytes = WireCharAt(sMessage, 1);
+        const String Letter = FromWire(sMessage.substr(1, LetterBytes));
+        const String Value = FromWire(WholeWireChars(sMessage, 1 + LetterBytes, 253));
         if (Kind == '!')
             ApplyChannelMax(Letter, Value);
         else
             ApplyChannelValue(Letter, Value);
         return;
     }
-    AddErrorLine(u"Unknown command: " + FromWire(sMessage.substr(0, 1)) + u" Message:" + FromWire(sMessage));
+    AddErrorLine(u"Unknown command: " + FromWire(sMessage.substr(0, WireCharAt(sMessage, 0))) + u" Message:" +
+                 FromWire(sMessage));
+}
+
+void TfrmTerm::EndHeldChar() {
+    if (FWireChar.empty()) return;
+    AddShown(FromWire(FWireChar));
+    FWireChar.clear();
 }
 
 void TfrmTerm::DisplayByte(Byte C) {
@@ -925,8 +958,7 @@ void TfrmTerm::DisplayByte(Byte C) {
         const bool Continues = (C & 0xC0) == 0x80;
         if (Continues) FWireChar += static_cast<char>(C);
         if (Continues && FWireChar.size() < WireCharLength(static_cast<Byte>(FWireChar[0]))) return;
-        AddShown(FromWire(FWireChar));
-        FWireChar.clear();
+        EndHeldChar();
         if (Continues) return;
     }
     if (WireCharLength(C) > 1) {
@@ -1017,14 +1049,19 @@ void TfrmTerm::ClearRx() {
 
 // ---- Channels ---------------------------------------------------------------------------------------
 
-Char TfrmTerm::ConvertChannel(Char Letter, const String& Table) {
-    const std::size_t P = Table.find(Letter);
-    if (P < TermChannelCount) return TermChannelNames[P];
-    if (TermChannelNames.find(Letter) != StringView::npos) return Letter;
+Char TfrmTerm::ConvertChannel(const String& Letter, const String& Table) {
+    // The table's positions count its characters, one beyond 16 bits as one.
+    std::size_t Position = 0;
+    for (std::size_t I = 0; I < Table.size() && Position < TermChannelCount; ++Position) {
+        const std::size_t Units = Table[I] >= 0xD800 && Table[I] <= 0xDBFF && I + 1 < Table.size() ? 2 : 1;
+        if (Table.compare(I, Units, Letter) == 0) return TermChannelNames[Position];
+        I += Units;
+    }
+    if (Letter.size() == 1 && TermChannelNames.find(Letter[0]) != StringView::npos) return Letter[0];
     return u'?';
 }
 
-void TfrmTerm::ApplyChannelMax(Char Letter, const String& ValueText) {
+void TfrmTerm::ApplyChannelMax(const String& Letter, const String& ValueText) {
     const std::size_t Index =
         TermChannelNames.find(ConvertChannel(Letter, edtChannelConversionTable->Text()));
     if (Index >= bar.size()) return;
@@ -1034,14 +1071,13 @@ void TfrmTerm::ApplyChannelMax(Char Letter, const String& ValueText) {
     bar[Index]->SetHint(IntToStr(ParseValue(ValueText)));
 }
 
-void TfrmTerm::ApplyChannelValue(Char Letter, const String& ValueText) {
+void TfrmTerm::ApplyChannelValue(const String& Letter, const String& ValueText) {
     const Char C = ConvertChannel(Letter, edtChannelConversionTable->Text());
     const String Channel(1, C);
     const int V = ParseValue(ValueText);
     const std::size_t Index = TermChannelNames.find(C);
     if (Index >= txt.size()) {
-        AddErrorLine(u"Invalid channel: " + String(1, Letter) + u"<converted:" + Channel + u"> Value:" +
-                     ValueText);
+        AddErrorLine(u"Invalid channel: " + Letter + u"<converted:" + Channel + u"> Value:" + ValueText);
         return;
     }
     // Within a received block, the box and the bar take the channel's last value at its end:
@@ -1069,7 +1105,7 @@ void TfrmTerm::ShowChannelValues() {
     }
 }
 
-void TfrmTerm::LogChannelValue(Char Letter, Char Channel, int Value) {
+void TfrmTerm::LogChannelValue(const String& Letter, Char Channel, int Value) {
     const std::size_t Index = TermChannelNames.find(Channel);
     bool Insert = true;
     if (chkLogChangeOnly->Checked()) {
@@ -1077,8 +1113,7 @@ void TfrmTerm::LogChannelValue(Char Letter, Char Channel, int Value) {
         if (Insert) LastLogValue[Index] = Value;
     }
     // A value not logged still cuts a long log: an empty entry is the cut alone.
-    FPendingLog.push_back(Insert ? Format(u"%s/%s: %d", {String(1, Letter), String(1, Channel), Value})
-                                 : String());
+    FPendingLog.push_back(Insert ? Format(u"%s/%s: %d", {Letter, String(1, Channel), Value}) : String());
     // Outside a received block (a caller of its own) the line goes in at once.
     if (!Scope || !Scope->Updating()) FlushLog();
 }

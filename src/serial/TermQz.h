@@ -174,11 +174,12 @@ public:
     TPopupMenu* pmGraph = nullptr;
     TPopupMenu* pmLog = nullptr;
 
-    // The channel (one of TermChannelNames, or "?" for none) that a received letter selects through Table.
-    static Char ConvertChannel(Char Letter, const String& Table);
-    void ApplyChannelMax(Char Letter, const String& ValueText);
-    void ApplyChannelValue(Char Letter, const String& ValueText);
-    void LogChannelValue(Char Letter, Char Channel, int Value);
+    // The channel (one of TermChannelNames, or "?" for none) that a received letter (one whole
+    // character) selects through Table.
+    static Char ConvertChannel(const String& Letter, const String& Table);
+    void ApplyChannelMax(const String& Letter, const String& ValueText);
+    void ApplyChannelValue(const String& Letter, const String& ValueText);
+    void LogChannelValue(const String& Letter, Char Channel, int Value);
     void UpdatePortCaption();
     // "Set serial port": the set-up dialog; the standalone program then opens the port when the
     // dialog says active, and closes it otherwise.
@@ -257,6 +258,8 @@ private:
     void ReceiveByte(Byte C);
     void RunCommand();
     void DisplayByte(Byte C);
+    // Shows the held bytes of a character cut short as what does not decode.
+    void EndHeldChar();
     void AddPending(const String& Text);
     // Text shown on the line being filled, which goes on to a new line when it would be too long.
     void AddShown(const String& Text);

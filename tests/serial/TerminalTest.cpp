@@ -261,6 +261,97 @@ TEST_F(TerminalOnALine, TextOnTheWireIsTheSystemsUtf8) {
     Expect("\xe4x\x80y\xe2\x82z", u"\ufffdx\ufffdy\ufffd\ufffdz");
 }
 
+// A channel command's kind and letter are each one whole character of the wire's UTF-8, of one to
+// four bytes, looked up in the conversion table by characters; a cut of a command's text (its
+// value, the quote of one that never closed) never splits a character.
+TEST_F(TerminalOnALine, AChannelLetterIsOneWholeCharacterOfTheWire) {
+    Term->actInterpretChannelCommands->Execute();
+    Term->chkLogChannels->SetChecked(true);
+    Term->chkLogChangeOnly->SetChecked(false);
+    Term->edtChannelConversionTable->SetText(u"\u00c4\u20acC\U0001F600EFGH");
+    const std::string E = "\xc3\xa9"; // é
+    std::string LongValue;
+    for (int I = 0; I < 200; ++I)
+        LongValue += E;
+    const struct {
+        std::string Command;
+        int Channel; // -1: none
+        std::string Caption, Error, Log;
+    } Cases[] = {
+        {"[*\xc3\x84"
+         "57]",
+         0, "57", "", "\xc3\x84/A: 57"},
+        {"[*\xe2\x82\xac"
+         "6]",
+         1, "6", "", "\xe2\x82\xac/B: 6"},
+        {"[*C9]", 2, "9", "", "C/C: 9"},
+        {"[*\xf0\x9f\x98\x80"
+         "8]",
+         3, "8", "", "\xf0\x9f\x98\x80/D: 8"},
+        {"[*F" + E + "]", 5, E, "", "F/F: 0"},
+        {"[*\xc3\x96"
+         "1]",
+         -1, "", "Invalid channel: \xc3\x96<converted:?> Value:1", ""},
+        // A letter cut short is the byte that does not decode.
+        {"[*\xc3"
+         "5]",
+         -1, "", "Invalid channel: \xef\xbf\xbd<converted:?> Value:5", ""},
+        {"[" + E + "5]", -1, "", "Unknown command: " + E + " Message:" + E + "5", ""},
+        // The value is cut at 253 bytes, to whole characters: 126 of two bytes.
+        {"[*G" + LongValue + "]", 6, LongValue.substr(0, 252), "", "G/G: 0"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Command);
+        Term->mmoErrors->Clear();
+        Term->lstLogChannels->Clear();
+        for (TStaticText* Box : Term->txt)
+            Box->SetCaption(u"-");
+        Pair.Send(C.Command + "|");
+        ASSERT_TRUE(WaitUntil([&] { return !Received().empty() && Received().back() == u'|'; }));
+        Term->actClearRx->Execute();
+        for (std::size_t I = 0; I < TermChannelCount; ++I)
+            EXPECT_EQ(Utf8(Term->txt[I]->Caption()), int(I) == C.Channel ? C.Caption : "-") << I;
+        EXPECT_EQ(LinesOf(Term->mmoErrors->Lines()),
+                  C.Error.empty() ? std::vector<std::string>{} : std::vector<std::string>{C.Error});
+        EXPECT_EQ(LinesOf(Term->lstLogChannels->Items()),
+                  C.Log.empty() ? std::vector<std::string>{} : std::vector<std::string>{C.Log});
+    }
+    // A maximum command takes the letter the same way.
+    Pair.Send("[!\xe2\x82\xac"
+              "100]|");
+    EXPECT_TRUE(WaitUntil([&] { return Term->bar[1]->Max() == 100; }));
+    // The quote of a command that never closes ends with a whole character.
+    Term->mmoErrors->Clear();
+    std::string Noise = "z";
+    while (Noise.size() < std::size_t(MaxChannelCommandLength) + 10)
+        Noise += E;
+    Pair.Send("[" + Noise + "]|");
+    ASSERT_TRUE(WaitUntil([&] { return Term->mmoErrors->Lines()->Count() > 0; }));
+    EXPECT_EQ(Utf8(Term->mmoErrors->Lines()->Strings(0)), "Unknown command: " + Noise.substr(0, 31));
+}
+
+// The bytes of one character never span a channel command or a closing of the port: a character
+// begun before either is cut short, its bytes and those after it each showing as what does not
+// decode; nothing held survives into the next opening.
+TEST_F(TerminalOnALine, ACharacterNeverSpansACommandOrAClose) {
+    Term->actInterpretChannelCommands->Execute();
+    Expect("\xc3[*A5]\xa4", u"\ufffd\ufffd");
+    EXPECT_EQ(Utf8(Term->txt[0]->Caption()), "5");
+    // Whole characters on both sides of a command stay whole.
+    Expect("\xc3\xa4[*A6]\xc3\xb6", u"\ufffd\ufffd\u00e4\u00f6");
+    EXPECT_EQ(Utf8(Term->txt[0]->Caption()), "6");
+
+    Term->actClearRx->Execute();
+    Pair.Send("x\xc3");
+    ASSERT_TRUE(WaitUntil([&] { return Received() == u"x"; })) << Utf8(Received());
+    ProcessMessagesFor(50);
+    Term->CloseTermPort();
+    EXPECT_EQ(Received(), u"x\ufffd");
+    Term->OpenTermPort();
+    ASSERT_TRUE(Term->TermPortActive());
+    Expect("\xa4y", u"x\ufffd\ufffdy");
+}
+
 // A board's stream of small blocks, read at each frame's end: every line shows, in order, and once
 // the stream has stopped a lone block shows at once again.
 TEST_F(TerminalOnALine, AStreamOfSmallBlocksShowsWholeAndABlockAfterItShowsToo) {
