@@ -94,7 +94,8 @@ TfrmComPortSetup::TfrmComPortSetup(TComponent* AOwner, TSerMonitorHost Host) : T
         SetCaption(u"Com Port Setup");
         SetBorderStyle(Forms::bsDialog);
         SetBorderIcons(TBorderIcons{});
-        SetPosition(poMainFormCenter);
+        // Over the window that asked (the terminal whose port it sets), not over another one.
+        SetPosition(poOwnerFormCenter);
         // The port list is wide enough for each number's device.
         SetClientWidth(384);
         SetClientHeight(265);
@@ -283,7 +284,7 @@ void TfrmComPortSetup::LoadSettings(const String& Section) {
 }
 
 bool ExecuteComPortSetup(TSerComPort* Port, const String& Hint, TSerMonitorHost Host) {
-    std::unique_ptr<TfrmComPortSetup> Form(new TfrmComPortSetup(nullptr, Host));
+    std::unique_ptr<TfrmComPortSetup> Form(new TfrmComPortSetup(Port->Owner(), Host));
     Form->SetCom(Port);
     Form->EnableButtons(Form->lstComs->ItemIndex() >= 0);
     Form->ComPortName = Port->Name();

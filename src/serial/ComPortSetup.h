@@ -19,7 +19,8 @@ String ComPortSettingsFile();
 enum TSerMonitorHost { smhIde, smhStandalone };
 
 // Lets the user set Port up; true when confirmed with OK, a port selected and "Active" checked.
-// Cancel leaves Port as it was.
+// Cancel leaves Port as it was. The dialog shows over the form that owns Port (the terminal that
+// asks), else over the main window.
 bool ExecuteComPortSetup(TSerComPort* Port, const String& Hint, TSerMonitorHost Host = smhIde);
 // Loads the section named after Port into it; never opens or closes it. Invalid names are
 // reported, one message box each, and replaced by their defaults.

@@ -352,6 +352,28 @@ TEST_F(TerminalOnALine, ACharacterNeverSpansACommandOrAClose) {
     Expect("\xa4y", u"x\ufffd\ufffdy");
 }
 
+// "Set serial port" shows its dialog over the terminal that asks, wherever the terminal is.
+TEST_F(TerminalOnALine, ThePortDialogShowsOverTheTerminalThatAsks) {
+    for (const TPoint At : {TPoint{0, 0}, TPoint{300, 200}}) {
+        Term->SetBounds(At.X, At.Y, Term->Width(), Term->Height());
+        ProcessMessages();
+        TRect Shown, Terminal = Term->BoundsRect();
+        TQuestionScript Script;
+        Script.Answer([&](const TQuestion& Q, TAnswer& A) {
+            auto* Dialog = dynamic_cast<TfrmComPortSetup*>(Q.Form);
+            ASSERT_NE(Dialog, nullptr);
+            Dialog->Show();
+            ProcessMessages();
+            Shown = Dialog->BoundsRect();
+            Dialog->Hide();
+            A.Result = mrCancel;
+        });
+        Term->actSetSerPort->Execute();
+        EXPECT_NEAR((Shown.Left + Shown.Right) / 2, (Terminal.Left + Terminal.Right) / 2, 1);
+        EXPECT_NEAR((Shown.Top + Shown.Bottom) / 2, (Terminal.Top + Terminal.Bottom) / 2, 1);
+    }
+}
+
 // A board's stream of small blocks, read at each frame's end: every line shows, in order, and once
 // the stream has stopped a lone block shows at once again.
 TEST_F(TerminalOnALine, AStreamOfSmallBlocksShowsWholeAndABlockAfterItShowsToo) {
