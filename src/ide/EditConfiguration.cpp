@@ -196,6 +196,7 @@ void TfrmEditConfiguration::BoardWarning(const String& Name) {
 
 void TfrmEditConfiguration::OpenConfigFile(const String& ProjectPath, const String& ProjectName) {
     FProjectName = ProjectName;
+    FBaseCaption = Caption();
     FPath = ProjectPath + u"Morvane.prj";
     FKeptBoard.clear();
     FKeptCPU.clear();
@@ -353,6 +354,8 @@ bool TfrmEditConfiguration::SaveConfiguration() {
     FLastEdited = Stamp;
     lblCreated->SetCaption(Format(u"Created: %s", {FCreated}));
     lblLastEdited->SetCaption(Format(u"Last edited: %s", {FLastEdited}));
+    // The file exists now: the caption says so as for one that existed at the opening.
+    if (NewConfig) SetCaption(FBaseCaption + u" - " + FProjectName);
     NewConfig = false;
     SetConfigModified(false);
     return true;

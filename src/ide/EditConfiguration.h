@@ -63,6 +63,8 @@ private:
     String LastSelectedCPU;
     String FPath;
     String FProjectName;
+    // The caption before the project's name was added to it.
+    String FBaseCaption;
     String FCreated;
     String FLastEdited;
     bool FConfigModified = false;

@@ -224,10 +224,11 @@ TEST_F(EditConfigurationTest, ANewConfigurationAsksToBeCreatedAndKeepsItsFirstDa
     EXPECT_TRUE(Dialog->Visible());
     EXPECT_FALSE(FileExists(Utf8ToString(ConfigFile())));
 
-    // Yes saves and closes.
+    // Yes saves and closes; the caption no longer calls the configuration new.
     Script.Answer(IDYES);
     Dialog->CloseConfiguration();
     EXPECT_FALSE(Dialog->Visible());
+    EXPECT_EQ(U8(Dialog->Caption()), "Edit Configuration - Blink");
     EXPECT_TRUE(Dialog->NewConfigFile());
     const std::string First = ReadBytes(ConfigFile());
     const size_t Created = First.find("Created=");
