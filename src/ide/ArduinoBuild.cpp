@@ -481,6 +481,10 @@ void TfrmMain::RunArduinoAction(const String& Action) {
         if (Bar) {
             Bar->SetHeight(1);
             Bar->SetState(pbsPaused);
+            // A paused marquee keeps showing its chunks where they stopped, a row of dots under
+            // the list: it goes back to its start, out of sight, as a new page's bar stands.
+            Bar->SetStyle(pbstNormal);
+            Bar->SetStyle(pbstMarquee);
         }
         Screen->SetCursor(OldCursor);
     });

@@ -1294,3 +1294,19 @@ TEST_F(ArduinoBuildTest, AWarningInAnotherFileOfTheSketchIsListedByItsSketchPath
         EXPECT_EQ(Opened->codeedt->CaretX(), 7);
     }
 }
+
+// After a build the page's thin progress bar is still, and nothing of its running picture stays
+// on the page: no row of red dots by the message list.
+TEST_F(ArduinoBuildTest, NothingOfTheRunningBarStaysOnThePageAfterABuild) {
+    OpenSketch("dots/dots");
+    Answer("sleep", "0.3");
+    Main->ArduinoVerify();
+    ProcessMessagesFor(100);
+    TTabSheet* Page = Main->pgEdit->ActivePage();
+    auto Picture = GrabControl(Page);
+    int Red = 0;
+    for (int Y = 0; Y < Picture->Height(); ++Y)
+        for (int X = 0; X < Picture->Width(); ++X)
+            if (PixelOf(*Picture, X, Y) == TColor(255)) ++Red;
+    EXPECT_EQ(Red, 0);
+}
