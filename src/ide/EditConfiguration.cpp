@@ -194,6 +194,20 @@ void TfrmEditConfiguration::BoardWarning(const String& Name) {
                u"Error in configuration", MB_ICONWARNING | MB_OK | MB_TOPMOST);
 }
 
+// The caption names the sketch, and a window manager cuts a title longer than its bar: the dialog
+// widens to the caption's width in a title's bold type, with room for the bar's buttons, as far as
+// the screen allows; it never narrows below its design.
+void TfrmEditConfiguration::ShowCaption(const String& Text) {
+    SetCaption(Text);
+    TBitmap Measure(1, 1);
+    Measure.Canvas()->Font()->Assign(Font());
+    Measure.Canvas()->Font()->SetStyle(TFontStyles{fsBold});
+    const int Frame = Width() - ClientWidth();
+    const int Need = Measure.Canvas()->TextWidth(Text) + ScaleFromDesign(TitleBarRoom) - Frame;
+    const int Room = Screen->WorkAreaWidth() - Frame;
+    if (std::min(Need, Room) > ClientWidth()) SetClientWidth(std::min(Need, Room));
+}
+
 void TfrmEditConfiguration::OpenConfigFile(const String& ProjectPath, const String& ProjectName) {
     FProjectName = ProjectName;
     FBaseCaption = Caption();
@@ -252,11 +266,11 @@ void TfrmEditConfiguration::OpenConfigFile(const String& ProjectPath, const Stri
                 lblLastEdited->SetCaption(Format(u"Last edited: %s", {Value}));
             }
         }
-        SetCaption(Caption() + u" - " + ProjectName);
+        ShowCaption(FBaseCaption + u" - " + ProjectName);
         SetConfigModified(false);
         if (BoardRead && !UnknownBoard.empty()) BoardWarning(UnknownBoard);
     } else {
-        SetCaption(Caption() + u" - New configuration for " + ProjectName);
+        ShowCaption(FBaseCaption + u" - New configuration for " + ProjectName);
         // The port and baud rate that the sketch has used until now: the default configuration's.
         tProjectInfoRec Defaults;
         TfrmMain::ReadDefaultProjectInfo(Defaults);
@@ -355,7 +369,7 @@ bool TfrmEditConfiguration::SaveConfiguration() {
     lblCreated->SetCaption(Format(u"Created: %s", {FCreated}));
     lblLastEdited->SetCaption(Format(u"Last edited: %s", {FLastEdited}));
     // The file exists now: the caption says so as for one that existed at the opening.
-    if (NewConfig) SetCaption(FBaseCaption + u" - " + FProjectName);
+    if (NewConfig) ShowCaption(FBaseCaption + u" - " + FProjectName);
     NewConfig = false;
     SetConfigModified(false);
     return true;

@@ -491,3 +491,38 @@ TEST_F(EditConfigurationTest, TheLongestBoardNameFitsTheClosedComboAtTheDesigned
     EXPECT_GE(Only->Width(), Probe.Canvas()->TextWidth(u"Only selected") + 13 + 4);
     EXPECT_LE(Only->Left() + Only->Width(), Dialog->ClientWidth());
 }
+
+// The caption names the sketch; the dialog is as wide as its whole caption in a title's bold type
+// with the bar's buttons beside it, for a new configuration and an existing one, and after the
+// save that makes the file; a short caption keeps the designed width.
+TEST_F(EditConfigurationTest, TheWholeCaptionFitsTheTitleBar) {
+    TBitmap Probe(1, 1);
+    for (const bool Exists : {false, true}) {
+        for (const std::string Name : {"Blink", "A_sketch_with_a_rather_long_name_for_its_title_bar"}) {
+            SCOPED_TRACE(Name + (Exists ? " existing" : " new"));
+            std::filesystem::create_directories(Temp.Sys(Name));
+            if (Exists) {
+                WriteBytes(Temp.Sys(Name + "/Morvane.prj"),
+                           ";x\r\nArduinoType=uno\r\nComPort=3\r\nBaudRate=9600\r\n");
+            } else {
+                std::filesystem::remove(Temp.Sys(Name + "/Morvane.prj"));
+            }
+            Dialog = std::make_unique<TfrmEditConfiguration>(nullptr);
+            const int Designed = Dialog->ClientWidth();
+            Dialog->OpenConfigFile(Temp / (Name + "/"), Utf8ToString(Name));
+            if (!Exists) {
+                ASSERT_TRUE(Dialog->SaveConfiguration());
+            }
+            EXPECT_EQ(U8(Dialog->Caption()), "Edit Configuration - " + Name);
+            Probe.Canvas()->Font()->Assign(Dialog->Font());
+            Probe.Canvas()->Font()->SetStyle(TFontStyles{fsBold});
+            const int Need = Probe.Canvas()->TextWidth(Dialog->Caption()) + 96;
+            EXPECT_LE(Need, Dialog->Width());
+            if (Name.size() > 10) {
+                EXPECT_GT(Dialog->ClientWidth(), Designed);
+            } else {
+                EXPECT_EQ(Dialog->ClientWidth(), Designed);
+            }
+        }
+    }
+}
