@@ -1,6 +1,5 @@
 #include "editor/HotKey.h"
 
-#include "platform/base/CharTypes.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/Messages.h"
 
@@ -27,13 +26,7 @@ String HotKeyText(Word Key, TShiftState Shift) {
     if (Shift.Contains(ssCtrl)) Result += u"Ctrl+";
     if (Shift.Contains(ssShift)) Result += u"Shift+";
     if (Shift.Contains(ssAlt)) Result += u"Alt+";
-    // A key of the layout's own (the OEM codes and the spare ones above 0x91) is named by the character it
-    // types there, where the class library's names are a US keyboard's.
-    const Char Typed = Key > VK_SCROLL ? KeyChar(Key, {}) : Char(0);
-    if (Typed)
-        Result += CharUpper(Typed);
-    else if (Key != 0)
-        Result += ShortCutToText(ShortCut(Key, {}));
+    if (Key != 0) Result += KeyName(Key);
     return Result.empty() ? String(u"(None)") : Result;
 }
 

@@ -19,6 +19,12 @@ constexpr Word VK_OEM_8 = 0xDF;
 // character). A step that decides by "the key's character" asks this at the key-down.
 Char KeyChar(Word Key, TShiftState Shift);
 
+// The name a key's code is shown by in shortcuts, and read back by: the letter or digit, the
+// fixed name of a key off the typing block ("Enter", "F5", "Num *"), and for every other typing
+// key what it types unshifted on the active layout, upper-cased (German "Ö", French ","), a dead
+// key by its accent's sign ("^", "\u00B4"). Empty for a code without a key.
+String KeyName(Word Key);
+
 // The keyboard layout used where the window system tells none (the offscreen platform): a layout
 // of the system's keyboard descriptions by name ("de", "fr", "ru", "tr"; "us,ru" for two, the first
 // active); "us" until set. False when the descriptions have no such layout.

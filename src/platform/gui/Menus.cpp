@@ -3,38 +3,13 @@
 #include "platform/base/Strings.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/ImgList.h"
+#include "platform/gui/Keyboard.h"
 
 #include <algorithm>
 
 // ---- Shortcuts --------------------------------------------------------------------------------
 
 namespace {
-
-// The names of keys other than digits, letters and function keys, as the programs show them.
-struct TKeyName {
-    Byte Key;
-    const char16_t* Name;
-};
-
-constexpr TKeyName KeyNames[] = {
-    {0x08, u"BkSp"},      {0x09, u"Tab"},     {0x0D, u"Enter"}, {0x13, u"Pause"},    {0x14, u"Caps Lock"},
-    {0x1B, u"Esc"},       {0x20, u"Space"},   {0x21, u"PgUp"},  {0x22, u"PgDn"},     {0x23, u"End"},
-    {0x24, u"Home"},      {0x25, u"Left"},    {0x26, u"Up"},    {0x27, u"Right"},    {0x28, u"Down"},
-    {0x2C, u"Prnt Scrn"}, {0x2D, u"Ins"},     {0x2E, u"Del"},   {0x6A, u"Num *"},    {0x6B, u"Num +"},
-    {0x6D, u"Num -"},     {0x6E, u"Num Del"}, {0x6F, u"Num /"}, {0x90, u"Num Lock"}, {0x91, u"Scroll Lock"},
-    {0xBA, u";"},         {0xBB, u"="},       {0xBC, u","},     {0xBD, u"-"},        {0xBE, u"."},
-    {0xBF, u"/"},         {0xC0, u"`"},       {0xDB, u"["},     {0xDC, u"\\"},       {0xDD, u"]"},
-    {0xDE, u"'"}};
-
-String KeyName(Byte Key) {
-    if (Key >= 0x30 && Key <= 0x39) return String(1, Char(u'0' + Key - 0x30));
-    if (Key >= 0x41 && Key <= 0x5A) return String(1, Char(u'A' + Key - 0x41));
-    if (Key >= 0x60 && Key <= 0x69) return String(1, Char(u'0' + Key - 0x60)); // the number pad's digits
-    if (Key >= 0x70 && Key <= 0x87) return u"F" + IntToStr(Key - 0x6F);
-    for (const TKeyName& K : KeyNames)
-        if (K.Key == Key) return K.Name;
-    return String();
-}
 
 // Removes Front from the start of Text when Text starts with it (without regard to case).
 bool TakeFront(String& Text, const String& Front) {
@@ -63,7 +38,7 @@ void ShortCutToKey(TShortCut ShortCut, Word& Key, TShiftState& Shift) {
 }
 
 String ShortCutToText(TShortCut ShortCut) {
-    const String Name = KeyName(Byte(ShortCut & 0xFF));
+    const String Name = KeyName(Word(ShortCut & 0xFF));
     if (Name.empty()) return String();
     String Result;
     if (ShortCut & scShift) Result += u"Shift+";
@@ -78,8 +53,8 @@ TShortCut TextToShortCut(const String& Text) {
     while (true) {
         if (TakeFront(Rest, u"Shift+"))
             Shift |= scShift;
-        else if (TakeFront(Rest, u"^") || TakeFront(Rest, u"Ctrl+"))
-            Shift |= scCtrl;
+        else if ((Rest.size() > 1 && TakeFront(Rest, u"^")) || TakeFront(Rest, u"Ctrl+"))
+            Shift |= scCtrl; // "^" alone is a key's name (a dead key's)
         else if (TakeFront(Rest, u"Alt+"))
             Shift |= scAlt;
         else
@@ -87,7 +62,7 @@ TShortCut TextToShortCut(const String& Text) {
     }
     if (Rest.empty()) return 0;
     for (int Key = 0x08; Key <= 0xFF; ++Key)
-        if (AnsiSameText(Rest, KeyName(Byte(Key)))) return TShortCut(Key | Shift);
+        if (AnsiSameText(Rest, KeyName(Word(Key)))) return TShortCut(Key | Shift);
     return 0;
 }
 

@@ -40,10 +40,10 @@ constexpr TShortCut scAlt = 0x8000;
 TShortCut ShortCut(Word Key, TShiftState Shift);
 void ShortCutToKey(TShortCut ShortCut, Word& Key, TShiftState& Shift);
 // "Ctrl+S", "Shift+F3", "Shift+Ctrl+Del", "Alt+Left", "F9" (modifiers in the order Shift, Ctrl,
-// Alt); "" for 0 and for a key without a name.
+// Alt), the key by its KeyName on the active layout; "" for 0 and for a key without a name.
 String ShortCutToText(TShortCut ShortCut);
-// The other way, without regard to case and to the order of the modifiers ("^" is Ctrl too);
-// 0 for an unknown key name.
+// The other way, by the same names, without regard to case and to the order of the modifiers
+// ("^" is Ctrl too); 0 for an unknown key name.
 TShortCut TextToShortCut(const String& Text);
 
 // A caption without its '&' mnemonic markers ("&&" stands for one '&').

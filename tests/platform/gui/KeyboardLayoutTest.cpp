@@ -8,6 +8,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/Keyboard.h"
+#include "platform/gui/Menus.h"
 
 #include <set>
 #include <string>
@@ -171,3 +172,58 @@ TEST(KeyboardLayout, AReleaseHasItsPresssCode) {
     EXPECT_GE(GetKeyState('7'), 0);
     Form.Hide();
 }
+
+namespace {
+
+// A key's name in shortcuts on a layout: punctuation, the layout's own keys and its dead keys.
+struct TLayoutKeyName {
+    const char* Layout;
+    const char* Place;
+    const char16_t* Name;
+};
+
+const TLayoutKeyName LayoutKeyNames[] = {
+    {"us", "AC10", u";"},      {"us", "AE12", u"="},      {"us", "AB08", u","},
+    {"us", "AD11", u"["},      {"us", "BKSL", u"\\"},     {"us", "TLDE", u"`"},
+    {"us", "AC11", u"'"},      {"us", "AB10", u"/"},      {"de", "AB08", u","},
+    {"de", "AB10", u"-"},      {"de", "AD12", u"+"},      {"de", "BKSL", u"#"},
+    {"de", "LSGT", u"<"},      {"de", "AC10", u"\u00D6"}, {"de", "AC11", u"\u00C4"},
+    {"de", "AD11", u"\u00DC"}, {"de", "AE11", u"\u00DF"}, {"de", "TLDE", u"^"},
+    {"de", "AE12", u"\u00B4"}, {"fr", "AB07", u","},      {"fr", "AB08", u";"},
+    {"fr", "AB09", u":"},      {"fr", "AB10", u"!"},      {"fr", "AE11", u")"},
+    {"fr", "BKSL", u"*"},      {"fr", "AC11", u"\u00D9"}, {"fr", "TLDE", u"\u00B2"},
+    {"fr", "AD11", u"^"},      {"ru", "AB10", u"."},      {"ru", "AE11", u"-"},
+    {"ru", "AC10", u"\u0416"}, {"ru", "AD11", u"\u0425"}, {"ru", "AB08", u"\u0411"},
+    {"ru", "TLDE", u"\u0401"},
+};
+
+class LayoutKeyName : public ::testing::TestWithParam<TLayoutKeyName> {
+protected:
+    void TearDown() override { SetSynthKeyboardLayout(String(u"us")); }
+};
+
+} // namespace
+
+// Ctrl with the key at a place: its shortcut is named by what the key types on the layout, and the
+// name reads back as that shortcut, in either case.
+TEST_P(LayoutKeyName, NamesTheKeyByWhatItTypesAndReadsTheNameBack) {
+    const TLayoutKeyName& K = GetParam();
+    ASSERT_TRUE(SetSynthKeyboardLayout(Utf8ToString(K.Layout)));
+    TForm Form(nullptr);
+    auto* Edit = new TRoadEdit(&Form);
+    Edit->SetParent(&Form);
+    Form.Show();
+    Edit->SetFocus();
+    SynthPlaceKey(Edit, Utf8ToString(K.Place), {ssCtrl});
+    ASSERT_EQ(Edit->Downs.size(), 1u);
+    const TShortCut Key = ShortCut(Edit->Downs[0], {ssCtrl});
+
+    EXPECT_EQ(StringToUtf8(ShortCutToText(Key)), StringToUtf8(u"Ctrl+" + String(K.Name)));
+    EXPECT_EQ(TextToShortCut(u"Ctrl+" + String(K.Name)), Key);
+    EXPECT_EQ(TextToShortCut(u"ctrl+" + AnsiLowerCase(K.Name)), Key);
+    Form.Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboard, LayoutKeyName, ::testing::ValuesIn(LayoutKeyNames), [](const auto& Info) {
+    return std::string(Info.param.Layout) + "_" + Info.param.Place;
+});

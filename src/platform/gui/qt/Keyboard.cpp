@@ -9,7 +9,9 @@
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/SynthInput.h"
 
+#include "platform/base/CharTypes.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/Strings.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/qt/ControlsQt.h"
 
@@ -65,6 +67,26 @@ bool IsLetterCode(Word Code) {
 Word LatinLetterOf(xkb_keysym_t Sym) {
     if (Sym >= XKB_KEY_a && Sym <= XKB_KEY_z) return Word('A' + (Sym - XKB_KEY_a));
     if (Sym >= XKB_KEY_A && Sym <= XKB_KEY_Z) return Word('A' + (Sym - XKB_KEY_A));
+    return 0;
+}
+
+// The accent a dead key puts on the next letter, as the sign shown for the key; 0 for none.
+Char DeadKeySign(xkb_keysym_t Sym) {
+    struct TDead {
+        xkb_keysym_t Sym;
+        Char Sign;
+    };
+    static constexpr TDead Signs[] = {
+        {XKB_KEY_dead_grave, u'`'},          {XKB_KEY_dead_acute, u'\u00B4'},
+        {XKB_KEY_dead_circumflex, u'^'},     {XKB_KEY_dead_tilde, u'~'},
+        {XKB_KEY_dead_macron, u'\u00AF'},    {XKB_KEY_dead_breve, u'\u02D8'},
+        {XKB_KEY_dead_abovedot, u'\u02D9'},  {XKB_KEY_dead_diaeresis, u'\u00A8'},
+        {XKB_KEY_dead_abovering, u'\u02DA'}, {XKB_KEY_dead_doubleacute, u'\u02DD'},
+        {XKB_KEY_dead_caron, u'\u02C7'},     {XKB_KEY_dead_cedilla, u'\u00B8'},
+        {XKB_KEY_dead_ogonek, u'\u02DB'},
+    };
+    for (const TDead& D : Signs)
+        if (D.Sym == Sym) return D.Sign;
     return 0;
 }
 
@@ -127,6 +149,18 @@ public:
         const xkb_keycode_t Key = Codes(FGroup).KeyOf[Code];
         if (!Key) return 0;
         return CharAt(Key, FGroup, Shift, false);
+    }
+
+    // What a code's key shows as its name on the layout last pressed: the character it types
+    // unshifted, or the sign of a dead key's accent; 0 when the code has no key there.
+    Char SignOf(Word Code) {
+        if (!Known() || Code > 255) return 0;
+        const xkb_keycode_t Key = Codes(FGroup).KeyOf[Code];
+        if (!Key) return 0;
+        if (const Char C = CharAt(Key, FGroup, false, false)) return C;
+        std::unique_ptr<xkb_state, TStateDeleter> S(xkb_state_new(FMap.get()));
+        xkb_state_update_mask(S.get(), 0, 0, 0, 0, 0, FGroup);
+        return DeadKeySign(xkb_state_key_get_one_sym(S.get(), Key));
     }
 
     // What the key at a place sends as the X server sends it: the keycode, the symbol and text of
@@ -334,6 +368,36 @@ Char KeyChar(Word Key, TShiftState Shift) {
     // Keys off the typing block (the number pad, space) and a keyboard whose layout is unknown.
     const String Text = KeyText(Key, Shift - TShiftState{ssCtrl, ssAlt});
     return Text.size() == 1 && Text[0] >= 0x20 ? Text[0] : Char(0);
+}
+
+namespace {
+
+// The keys off the typing block, by the names the programs show.
+struct TFixedName {
+    Byte Key;
+    const char16_t* Name;
+};
+
+constexpr TFixedName FixedNames[] = {
+    {0x08, u"BkSp"},      {0x09, u"Tab"},     {0x0D, u"Enter"}, {0x13, u"Pause"},    {0x14, u"Caps Lock"},
+    {0x1B, u"Esc"},       {0x20, u"Space"},   {0x21, u"PgUp"},  {0x22, u"PgDn"},     {0x23, u"End"},
+    {0x24, u"Home"},      {0x25, u"Left"},    {0x26, u"Up"},    {0x27, u"Right"},    {0x28, u"Down"},
+    {0x2C, u"Prnt Scrn"}, {0x2D, u"Ins"},     {0x2E, u"Del"},   {0x6A, u"Num *"},    {0x6B, u"Num +"},
+    {0x6D, u"Num -"},     {0x6E, u"Num Del"}, {0x6F, u"Num /"}, {0x90, u"Num Lock"}, {0x91, u"Scroll Lock"},
+};
+
+} // namespace
+
+String KeyName(Word Key) {
+    if ((Key >= '0' && Key <= '9') || (Key >= 'A' && Key <= 'Z')) return String(1, Char(Key));
+    if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9) return String(1, Char(u'0' + Key - VK_NUMPAD0));
+    if (Key >= VK_F1 && Key <= VK_F24) return u"F" + IntToStr(Key - VK_F1 + 1);
+    for (const TFixedName& N : FixedNames)
+        if (N.Key == Key) return N.Name;
+    // Every other typing key is named by what it types on the layout, as its code follows it.
+    TKeyboard& K = TKeyboard::Active();
+    const Char Sign = K.Known() ? K.SignOf(Key) : KeyChar(Key, {});
+    return Sign ? String(1, CharUpper(Sign)) : String();
 }
 
 bool SetSynthKeyboardLayout(const String& Layout) {
