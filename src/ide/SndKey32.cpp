@@ -50,6 +50,13 @@ private:
 
     void Event(Word Vk, bool Down) {
         SendForeignKey(Vk, Down);
+        Waited();
+    }
+    void KeyCode(Byte Code, bool Down) {
+        SendForeignKeyCode(Code, Down);
+        Waited();
+    }
+    void Waited() {
         if (!FWait) return;
         SyncForeignDisplay();
         // Keys that reached our own windows are handled before the next one goes.
@@ -69,19 +76,19 @@ private:
             if (Up) Event(Vk, false);
         }
     }
-    // The key that types C, with the modifiers it needs held around it.
+    // The key that types C on the display's layout, with the modifiers its level needs held
+    // around it.
     bool SendChar(Char C, int Count) {
-        const std::int16_t Scan = VkKeyScan(C);
-        if (Scan < 0) return false;
-        const Word Vk = Word(Scan & 0xFF);
-        const int Needs = Scan >> 8;
-        if (Needs & 1) Event(VK_SHIFT, true);
-        if (Needs & 2) Event(VK_CONTROL, true);
-        if (Needs & 4) Event(VK_MENU, true);
-        SendKey(Vk, Count, true);
-        if (Needs & 4) Event(VK_MENU, false);
-        if (Needs & 2) Event(VK_CONTROL, false);
-        if (Needs & 1) Event(VK_SHIFT, false);
+        TForeignCharKeys Keys;
+        if (!ForeignCharKeys(C, Keys)) return false;
+        for (Byte M : Keys.Modifiers)
+            KeyCode(M, true);
+        for (int I = 0; I < Count; ++I) {
+            KeyCode(Keys.Key, true);
+            KeyCode(Keys.Key, false);
+        }
+        for (auto M = Keys.Modifiers.rbegin(); M != Keys.Modifiers.rend(); ++M)
+            KeyCode(*M, false);
         return true;
     }
     void Hold(bool& Flag, Word Vk) {
@@ -133,10 +140,8 @@ bool TKeySender::Send(const String& Keys) {
             break;
         case u'{': {
             if (Copy(Keys, I, 3) == u"{{}" || Copy(Keys, I, 3) == u"{}}") {
-                // The braces themselves: their keys with Shift.
-                Event(VK_SHIFT, true);
-                SendKey(Copy(Keys, I, 3) == u"{{}" ? 219 : 221, 1, true);
-                Event(VK_SHIFT, false);
+                // The braces themselves, by the keys that type them on the layout.
+                if (!SendChar(Keys[size_t(I)], 1)) Complain(u"Invalid KeyName");
                 I += 3;
                 Release();
                 break;

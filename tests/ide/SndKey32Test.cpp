@@ -3,6 +3,7 @@
 
 #include "ide/SndKey32.h"
 
+#include "platform/base/ScopeGuard.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Questions.h"
 
@@ -95,6 +96,36 @@ TEST_F(SndKey32Test, KeyStringsBecomeTheKeysTheyName) {
             << StringToUtf8(C.Keys);
     }
     EXPECT_TRUE(Messages.empty());
+}
+
+// On a German server each character goes as the key that types it there, with the Shift or the
+// third level's key it needs; a character the layout lacks is refused.
+TEST_F(SndKey32Test, CharactersGoAsTheKeysThatTypeThemOnTheServersLayout) {
+    SetServerLayout(Server->Display(), "de");
+    TScopeExit Back([] { SetServerLayout(Server->Display(), "us"); });
+    // The German keys by their key codes.
+    KeyNames = {{50, "Shift"}, {37, "Ctrl"}, {92, "AltGr"}, {108, "AltGr"}, {15, "6"}, {16, "7"}, {17, "8"},
+                {19, "0"},     {38, "A"},    {56, "B"},     {54, "C"},      {29, "Z"}, {52, "Y"}, {48, "Ae"}};
+    struct Case {
+        const char16_t* Keys;
+        const char* Received;
+    } const Cases[] = {
+        {u"a=b/c{(}&",
+         "+A -A +Shift +0 -0 -Shift +B -B +Shift +7 -7 -Shift +C -C +Shift +8 -8 -Shift +Shift +6 -6 -Shift"},
+        {u"zy\u00e4", "+Z -Z +Y -Y +Ae -Ae"},
+        {u"^z", "+Ctrl +Z -Z -Ctrl"},
+        {u"{{}{}}", "+AltGr +7 -7 -AltGr +AltGr +0 -0 -AltGr"},
+    };
+    for (const Case& C : Cases) {
+        EXPECT_TRUE(SendKeyString(C.Keys, true)) << StringToUtf8(C.Keys);
+        const std::string Expected = C.Received;
+        EXPECT_EQ(Received(size_t(std::count(Expected.begin(), Expected.end(), ' ') + 1)), Expected)
+            << StringToUtf8(C.Keys);
+    }
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_TRUE(SendKeyString(u"\u0436z", true));
+    EXPECT_EQ(Messages, std::vector<std::string>{"SendKeys: Invalid KeyName"});
+    EXPECT_EQ(Received(2), "+Z -Z");
 }
 
 TEST_F(SndKey32Test, BadKeyStringsAreToldAndTheRestIsSent) {

@@ -185,6 +185,14 @@ private:
     std::string FDisplay;
 };
 
+// Loads a keyboard layout ("de", "fr") on an X server, as setxkbmap does for its user.
+inline void SetServerLayout(const std::string& Display, const std::string& Layout) {
+    TChild Set({"setxkbmap", "-display", Display, Layout}, {}, true);
+    Set.CloseInput();
+    Set.ReadAll();
+    Set.Wait();
+}
+
 // The mouse of an X server, moved by xdotool.
 struct TXMouse {
     const std::string Display;

@@ -6,9 +6,13 @@
 #include <xcb/res.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -561,23 +565,143 @@ Byte ForeignKeyCode(Word VirtualKey) {
     return D ? KeyCodeOf(*D, VirtualKey) : 0;
 }
 
+namespace {
+
+// Presses or releases a display key code through XTEST. DisplayLock held.
+bool FakeKey(TDisplay& D, xcb_keycode_t Code, bool Down) {
+    if (!D.TestChecked) {
+        D.TestChecked = true;
+        const TTestCalls* X = TestCalls();
+        const xcb_query_extension_reply_t* Ext = X ? xcb_get_extension_data(D.Connection, X->Id) : nullptr;
+        D.TestPresent = Ext && Ext->present;
+    }
+    if (!D.TestPresent || !Code) return false;
+    TestCalls()->FakeInput(D.Connection, Down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, Code, XCB_CURRENT_TIME,
+                           XCB_NONE, 0, 0, 0);
+    xcb_flush(D.Connection);
+    return true;
+}
+
+struct TXkbContextDeleter {
+    void operator()(xkb_context* C) const { xkb_context_unref(C); }
+};
+struct TXkbKeymapDeleter {
+    void operator()(xkb_keymap* M) const { xkb_keymap_unref(M); }
+};
+struct TXkbStateDeleter {
+    void operator()(xkb_state* S) const { xkb_state_unref(S); }
+};
+
+// The keys whose press alone holds exactly the one modifier of Mask, one per modifier, Shift's
+// first and the third level's last; false when a modifier has no such key (a locking one).
+bool ModifierKeys(xkb_keymap* Map, xkb_mod_mask_t Mask, std::vector<Byte>& Keys) {
+    Keys.clear();
+    for (xkb_mod_index_t Mod = 0; Mod < 32; ++Mod) {
+        const xkb_mod_mask_t Bit = xkb_mod_mask_t(1) << Mod;
+        if (!(Mask & Bit)) continue;
+        xkb_keycode_t Found = 0;
+        for (xkb_keycode_t K = xkb_keymap_min_keycode(Map);
+             K <= xkb_keymap_max_keycode(Map) && K < 256 && !Found; ++K) {
+            std::unique_ptr<xkb_state, TXkbStateDeleter> S(xkb_state_new(Map));
+            xkb_state_update_key(S.get(), K, XKB_KEY_DOWN);
+            if (xkb_state_serialize_mods(S.get(), XKB_STATE_MODS_DEPRESSED) == Bit) Found = K;
+        }
+        if (!Found) return false;
+        Keys.push_back(Byte(Found));
+    }
+    return true;
+}
+
+// Whether a key is on the typing block (the digit row, the three letter rows and the keys
+// beside them, the space bar): the keys a user types characters with, before the number pad and
+// the extra keys a layout gives symbols of their own.
+bool TypingBlockKey(xkb_keymap* Map, xkb_keycode_t Key) {
+    const char* Name = xkb_keymap_key_get_name(Map, Key);
+    if (!Name) return false;
+    const std::string N = Name;
+    if (N == "TLDE" || N == "BKSL" || N == "LSGT" || N == "SPCE") return true;
+    return N.size() == 4 && N[0] == 'A' && (N[1] == 'E' || N[1] == 'D' || N[1] == 'C' || N[1] == 'B') &&
+           std::isdigit(static_cast<unsigned char>(N[2])) && std::isdigit(static_cast<unsigned char>(N[3]));
+}
+
+} // namespace
+
 bool SendForeignKey(Word VirtualKey, bool Down) {
     std::lock_guard Guard(DisplayLock);
     TDisplay* D = Display();
+    return D && FakeKey(*D, KeyCodeOf(*D, VirtualKey), Down);
+}
+
+bool SendForeignKeyCode(Byte Code, bool Down) {
+    std::lock_guard Guard(DisplayLock);
+    TDisplay* D = Display();
+    return D && FakeKey(*D, Code, Down);
+}
+
+bool ForeignCharKeys(Char Ch, TForeignCharKeys& Keys) {
+    std::lock_guard Guard(DisplayLock);
+    TDisplay* D = Display();
     if (!D) return false;
-    if (!D->TestChecked) {
-        D->TestChecked = true;
-        const TTestCalls* X = TestCalls();
-        const xcb_query_extension_reply_t* Ext = X ? xcb_get_extension_data(D->Connection, X->Id) : nullptr;
-        D->TestPresent = Ext && Ext->present;
+    // The keymap and its active layout are read anew: the user may switch layouts at any time.
+    if (!xkb_x11_setup_xkb_extension(D->Connection, XKB_X11_MIN_MAJOR_XKB_VERSION,
+                                     XKB_X11_MIN_MINOR_XKB_VERSION, XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS,
+                                     nullptr, nullptr, nullptr, nullptr))
+        return false;
+    const int32_t Device = xkb_x11_get_core_keyboard_device_id(D->Connection);
+    if (Device < 0) return false;
+    std::unique_ptr<xkb_context, TXkbContextDeleter> Context(
+        xkb_context_new(XKB_CONTEXT_NO_DEFAULT_INCLUDES));
+    if (!Context) return false;
+    std::unique_ptr<xkb_keymap, TXkbKeymapDeleter> Map(
+        xkb_x11_keymap_new_from_device(Context.get(), D->Connection, Device, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    if (!Map) return false;
+    std::unique_ptr<xkb_state, TXkbStateDeleter> State(
+        xkb_x11_state_new_from_device(Map.get(), D->Connection, Device));
+    if (!State) return false;
+    const xkb_layout_index_t Layout = xkb_state_serialize_layout(State.get(), XKB_STATE_LAYOUT_EFFECTIVE);
+
+    xkb_keysym_t Sym = xkb_utf32_to_keysym(Ch);
+    xkb_mod_mask_t Extra = 0;
+    // The levels of the active layout's keys that type Wanted.
+    const auto EachLevel = [&](xkb_keysym_t Wanted, const auto& Visit) {
+        for (xkb_level_index_t V = 0; V < 8; ++V)
+            for (xkb_keycode_t K = xkb_keymap_min_keycode(Map.get());
+                 K <= xkb_keymap_max_keycode(Map.get()) && K < 256; ++K) {
+                const xkb_layout_index_t N = xkb_keymap_num_layouts_for_key(Map.get(), K);
+                if (N == 0) continue;
+                const xkb_layout_index_t L = Layout % N;
+                if (V >= xkb_keymap_num_levels_for_key(Map.get(), K, L)) continue;
+                const xkb_keysym_t* Syms = nullptr;
+                if (xkb_keymap_key_get_syms_by_level(Map.get(), K, L, V, &Syms) == 1 && Syms[0] == Wanted)
+                    Visit(K, L, V);
+            }
+    };
+    bool Typed = false;
+    EachLevel(Sym, [&](xkb_keycode_t, xkb_layout_index_t, xkb_level_index_t) { Typed = true; });
+    // A control character that no key types is Ctrl with its letter.
+    if (Ch >= 1 && Ch <= 26 && !Typed) {
+        Sym = xkb_keysym_t(XKB_KEY_a + Ch - 1);
+        Extra = xkb_mod_mask_t(1) << xkb_keymap_mod_get_index(Map.get(), XKB_MOD_NAME_CTRL);
     }
-    if (!D->TestPresent) return false;
-    const xcb_keycode_t Code = KeyCodeOf(*D, VirtualKey);
-    if (!Code) return false;
-    TestCalls()->FakeInput(D->Connection, Down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, Code, XCB_CURRENT_TIME,
-                           XCB_NONE, 0, 0, 0);
-    xcb_flush(D->Connection);
-    return true;
+    // A key of the typing block before any other, then the key and level that need the fewest
+    // modifier keys; of those, the lowest level, then the lowest key code.
+    bool Found = false, FoundOnBlock = false;
+    std::vector<Byte> Modifiers;
+    EachLevel(Sym, [&](xkb_keycode_t K, xkb_layout_index_t L, xkb_level_index_t V) {
+        const bool OnBlock = TypingBlockKey(Map.get(), K);
+        xkb_mod_mask_t Masks[16];
+        const size_t Count = xkb_keymap_key_get_mods_for_level(Map.get(), K, L, V, Masks, std::size(Masks));
+        for (size_t I = 0; I < Count; ++I)
+            if (ModifierKeys(Map.get(), Masks[I] | Extra, Modifiers) &&
+                (!Found || (OnBlock && !FoundOnBlock) ||
+                 (OnBlock == FoundOnBlock && Modifiers.size() < Keys.Modifiers.size()))) {
+                Found = true;
+                FoundOnBlock = OnBlock;
+                Keys.Key = Byte(K);
+                Keys.Modifiers = Modifiers;
+            }
+    });
+    return Found;
 }
 
 void SyncForeignDisplay() {

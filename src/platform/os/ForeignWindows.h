@@ -68,5 +68,16 @@ Byte ForeignKeyCode(Word VirtualKey);
 // window has the keyboard focus, as the user's own key would. False when the display has no such
 // key or cannot make up input.
 bool SendForeignKey(Word VirtualKey, bool Down);
+// A press or release of a display key code, as SendForeignKey.
+bool SendForeignKeyCode(Byte Code, bool Down);
+// The keys that type a character on the display's keyboard layout of the moment: the key, and
+// the modifier keys its level needs held (Shift, Ctrl, Alt, the third level's key, in that
+// order), as display key codes. A control character no key types is Ctrl with its letter. False
+// when the layout cannot type the character.
+struct TForeignCharKeys {
+    Byte Key = 0;
+    std::vector<Byte> Modifiers;
+};
+bool ForeignCharKeys(Char Ch, TForeignCharKeys& Keys);
 // Waits until the display has handled everything sent to it.
 void SyncForeignDisplay();

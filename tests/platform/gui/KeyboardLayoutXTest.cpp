@@ -33,13 +33,6 @@ protected:
     }
 };
 
-void SetLayout(const std::string& Display, const std::string& Layout) {
-    TChild Set({"setxkbmap", "-display", Display, Layout}, {}, true);
-    Set.CloseInput();
-    Set.ReadAll();
-    Set.Wait();
-}
-
 // Presses and releases keycodes through the server's test extension, as a keyboard would.
 class TXKeyboard {
 public:
@@ -101,7 +94,7 @@ TEST(KeyboardLayoutXPeer, DISABLED_TellKeys) {
 TEST(KeyboardLayoutX, CodesFollowTheServersLayoutAndItsChanges) {
     TXServer Server;
     ASSERT_FALSE(Server.Display().empty()) << "Xvfb did not start";
-    SetLayout(Server.Display(), "de");
+    SetServerLayout(Server.Display(), "de");
     TChild Peer({"/proc/self/exe", "--gtest_also_run_disabled_tests", "--gtest_filter=KeyboardLayoutXPeer.*"},
                 {{"DISPLAY", Server.Display()}, {"MORVANE_TEST_QPA_PLATFORM", "xcb"}});
     ASSERT_TRUE(Peer.ReadLineStartingWith("ready").has_value());
@@ -119,7 +112,7 @@ TEST(KeyboardLayoutX, CodesFollowTheServersLayoutAndItsChanges) {
     Keys.Send(XCB_KEY_RELEASE, AE06);
     EXPECT_EQ(Told(Peer, 3), (std::vector<std::string>{"down 54", "char 38", "up 54"}));
     // French now: the top row's first letter types "a" and is A.
-    SetLayout(Server.Display(), "fr");
+    SetServerLayout(Server.Display(), "fr");
     Keys.Send(XCB_KEY_PRESS, AD01);
     Keys.Send(XCB_KEY_RELEASE, AD01);
     EXPECT_EQ(Told(Peer, 3), (std::vector<std::string>{"down 65", "char 97", "up 65"}));
