@@ -191,7 +191,7 @@ void TCustomCodeEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         HadSelection = true;
     }
     TCustomControl::MouseDown(Button, Shift, X, Y);
-    if (Button == mbLeft && Shift.Contains(ssDouble)) return;
+    if (IsDoubleClick(Button, Shift)) return;
     FKbdHandler->ExecuteMouseDown(this, Button, Shift, X, Y);
     // The left button moves the caret, the right one only where the options let it; a right press
     // that does not stops here, and a press of another button goes on to the selection below

@@ -232,7 +232,7 @@ void TfrmMain::pgEditDrawTab(int TabIndex, const TRect& R, bool Active) {
 void TfrmMain::pgEditMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (Button != mbLeft) return;
     bool OnCloseButton = false;
-    if (Shift.Contains(ssDouble)) {
+    if (IsDoubleClick(Button, Shift)) {
         const int Tab = pgEdit->IndexOfTabAt(X, Y);
         if (Tab >= 0) pgEdit->SetActivePageIndex(Tab);
         CloseActiveTab();

@@ -378,22 +378,23 @@ void TdaCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     MousePress(Button, Shift, X, Y);
     // The first press of a double-click on a rich-text cell comes here; by the second the cell's
     // rich edit lies over the cell and gets that one as a plain press: it learns when this one
-    // came, and makes the pair its double-click.
+    // came, and makes the pair its double-click. Only a left press begins one; another button's
+    // ends the one a left press began.
     TWinControl* C = nullptr;
     if (!IsCustomEditCell(Col(), Row(), C)) C = FCurrentCustomEdit;
     if (C && daIsKindOf(C, u"TdaDBRichEdit"))
         if (auto* Rich = dynamic_cast<TdaCustomRichEdit*>(C))
-            Rich->ClickTime = static_cast<int>(GetTickCount());
+            Rich->ClickTime = Button == mbLeft ? static_cast<int>(GetTickCount()) : 0;
 }
 
 void TdaCustomDBGrid::MousePress(TMouseButton Button, TShiftState Shift, int X, int Y) {
     FSizingIndex = -1;
     FPriorSizingWidth = 0;
     FreeHintWindow();
-    if (Shift.Contains(ssDouble)) {
+    if (IsDoubleClick(Button, Shift)) {
         // A double click at a title's right edge sizes the column to its content instead.
         bool Sized = false;
-        if (FOptions.Contains(dgDblClickColSizing) && FOptions.Contains(dgTitles) && Button == mbLeft) {
+        if (FOptions.Contains(dgDblClickColSizing) && FOptions.Contains(dgTitles)) {
             const int Near = X + (UseRightToLeftAlignment() ? 5 : -5);
             const TGridCoord Left = MouseCoord(Near, Y);
             if (Left.Y == 0 && Left.X >= FIndicatorOffset) {

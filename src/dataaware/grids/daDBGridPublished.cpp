@@ -673,7 +673,7 @@ void TdaDBGrid::ToggleCheckBox(int ACol, int ARow) {
 
 void TdaDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     // A press on a fixed data column's border in the title row starts sizing it with a line.
-    if (Button == mbLeft && !Shift.Contains(ssDouble) && Options().Contains(dgColumnResize) &&
+    if (Button == mbLeft && !IsDoubleClick(Button, Shift) && Options().Contains(dgColumnResize) &&
         (Options().Contains(dgFixedResizable) || Options().Contains(dgFixedEditable))) {
         TGridState State;
         int Index, Pos, Ofs;
@@ -705,7 +705,7 @@ void TdaDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) 
     if (Button == mbLeft && DS && DataLink()->Active() && Cell.X >= IndicatorOffset() &&
         Cell.Y >= TitleOffset() && Cell.X == Col() && Cell.Y == Row() &&
         (CanEditGrid() || IsSelectedCheckBoxColumn(Cell.X)) &&
-        Shift.Contains(ssDouble) != EditControlOptions().Contains(ecoCheckboxSingleClick)) {
+        IsDoubleClick(Button, Shift) != EditControlOptions().Contains(ecoCheckboxSingleClick)) {
         ToggleCheckBox(Cell.X, Cell.Y);
         InvalidateCell(Cell.X, Cell.Y);
     }

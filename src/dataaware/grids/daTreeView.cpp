@@ -586,7 +586,7 @@ static bool ShowsCheckbox(TdaCustomTreeView* T, TdaTreeNode* N) {
 
 void TdaCustomTreeView::PressOnSelectedLabel(TdaTreeNode* N, TMouseButton Button, TShiftState Shift,
                                              const TdaHitTests& Hit) {
-    if (!N || Button != mbLeft || Shift.Contains(ssDouble) || N != FSelectedBeforePress ||
+    if (!N || Button != mbLeft || IsDoubleClick(Button, Shift) || N != FSelectedBeforePress ||
         !Hit.Contains(dahtOnLabel) || !FOptions.Contains(datvoEditText))
         return;
     HideNodeHint();
@@ -602,7 +602,7 @@ void TdaCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X,
     TdaTreeNode* N = GetNodeAt(X, Y);
     // A double click's second press is no click of its own: it neither toggles a check box
     // again nor changes the multi-selection.
-    const bool Double = Button == mbLeft && Shift.Contains(ssDouble);
+    const bool Double = IsDoubleClick(Button, Shift);
     // A click on a check box toggles it and does nothing else.
     if (Button == mbLeft && !Double && N && Hit.Contains(dahtOnStateIcon) && ShowsCheckbox(this, N)) {
         if (CanFocus() && !Focused()) SetFocus();

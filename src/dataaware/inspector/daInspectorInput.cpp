@@ -480,7 +480,7 @@ void TdaDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
     HideCellHint();
     int ACol, ARow;
     MouseToCell(X, Y, ACol, ARow);
-    const bool Double = Shift.Contains(ssDouble);
+    const bool Double = IsDoubleClick(Button, Shift);
     if (!(ACol == 0 && ARow == Row() && HasFocusInside())) {
         if (!FocusInspector()) return;
     }
@@ -494,7 +494,8 @@ void TdaDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
             return;
         }
     }
-    if (FDefaultCombo) FDefaultCombo->ClickTime = GetTickCount();
+    // The combo over the row makes a left press and its own next one a double click.
+    if (FDefaultCombo) FDefaultCombo->ClickTime = Button == mbLeft ? GetTickCount() : 0;
     TGridState S;
     int Index = -1, Pos = 0, Ofs = 0;
     CalcSizing(X, Y, S, Index, Pos, Ofs);

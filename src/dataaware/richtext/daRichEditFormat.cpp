@@ -454,7 +454,7 @@ bool TdaCustomRichEdit::MSWordSpellChecker() {
 void TdaCustomRichEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     BeforePopup = true;
     TCustomRichEdit::MouseDown(Button, Shift, X, Y);
-    if (Button != mbLeft || !Shift.Contains(ssDouble)) return;
+    if (!IsDoubleClick(Button, Shift)) return;
     // Inside a data grid the cell is too small to edit in: the editor window opens.
     if (Parent() && daClassInheritsFrom(Parent()->ClassType(), u"TdaDBGrid"))
         Execute();

@@ -738,6 +738,12 @@ enum : Word {
 
 DECLARE_ENUM(TMouseButton, Byte, mbLeft, mbRight, mbMiddle)
 
+// Whether a press is a double click. Only the left button's is: a right or middle button's
+// second press comes with ssDouble too, as the system sends it, and is a press of that button.
+inline bool IsDoubleClick(TMouseButton Button, TShiftState Shift) {
+    return Button == mbLeft && Shift.Contains(ssDouble);
+}
+
 // The shift state of a key message's KeyData (Shift and Ctrl from the key state, Alt from the
 // data) and of a mouse message's MK_* flags.
 TShiftState KeyDataToShiftState(int KeyData);

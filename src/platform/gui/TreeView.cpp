@@ -1067,7 +1067,7 @@ void TCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     }
     if ((Flags & TVHT_ONITEM) || (FTreeStyle & TVS_FULLROWSELECT)) {
         // A double click's second press is no click on the selected label: it edits nothing.
-        FPressEdits = I == FSelected && !Shift.Contains(ssDouble) && (Flags & TVHT_ONITEMLABEL) &&
+        FPressEdits = I == FSelected && !IsDoubleClick(Button, Shift) && (Flags & TVHT_ONITEMLABEL) &&
                       (FTreeStyle & TVS_EDITLABELS);
         FPressItem = I;
         SelectByUser(I);
