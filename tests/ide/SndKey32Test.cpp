@@ -70,15 +70,26 @@ struct SndKey32Test : ::testing::Test {
         Probe->Keys.clear();
         return Text;
     }
+    struct TCase {
+        const char16_t* Keys;
+        const char* Received;
+    };
+    // Each key string is sent and the window receives its keys.
+    template <size_t N> void ExpectReceived(const TCase (&Cases)[N]) {
+        for (const TCase& C : Cases) {
+            EXPECT_TRUE(SendKeyString(C.Keys, true)) << StringToUtf8(C.Keys);
+            const std::string Expected = C.Received;
+            EXPECT_EQ(Received(size_t(std::count(Expected.begin(), Expected.end(), ' ') + 1)), Expected)
+                << StringToUtf8(C.Keys);
+        }
+        EXPECT_TRUE(Messages.empty());
+    }
 };
 
 } // namespace
 
 TEST_F(SndKey32Test, KeyStringsBecomeTheKeysTheyName) {
-    struct Case {
-        const char16_t* Keys;
-        const char* Received;
-    } const Cases[] = {
+    const TCase Cases[] = {
         {u"^r", "+Ctrl +R -R -Ctrl"},
         {u"+(abc)", "+Shift +A -A +B -B +C -C -Shift"},
         {u"+abc", "+Shift +A -A -Shift +B -B +C -C"},
@@ -89,13 +100,7 @@ TEST_F(SndKey32Test, KeyStringsBecomeTheKeysTheyName) {
         {u"{{}{}}", "+Shift +[ -[ -Shift +Shift +] -] -Shift"},
         {u"{x 2}{X}", "+X -X +X -X +Shift +X -X -Shift"},
     };
-    for (const Case& C : Cases) {
-        EXPECT_TRUE(SendKeyString(C.Keys, true)) << StringToUtf8(C.Keys);
-        const std::string Expected = C.Received;
-        EXPECT_EQ(Received(size_t(std::count(Expected.begin(), Expected.end(), ' ') + 1)), Expected)
-            << StringToUtf8(C.Keys);
-    }
-    EXPECT_TRUE(Messages.empty());
+    ExpectReceived(Cases);
 }
 
 // On a German server each character goes as the key that types it there, with the Shift or the
@@ -106,23 +111,14 @@ TEST_F(SndKey32Test, CharactersGoAsTheKeysThatTypeThemOnTheServersLayout) {
     // The German keys by their key codes.
     KeyNames = {{50, "Shift"}, {37, "Ctrl"}, {92, "AltGr"}, {108, "AltGr"}, {15, "6"}, {16, "7"}, {17, "8"},
                 {19, "0"},     {38, "A"},    {56, "B"},     {54, "C"},      {29, "Z"}, {52, "Y"}, {48, "Ae"}};
-    struct Case {
-        const char16_t* Keys;
-        const char* Received;
-    } const Cases[] = {
+    const TCase Cases[] = {
         {u"a=b/c{(}&",
          "+A -A +Shift +0 -0 -Shift +B -B +Shift +7 -7 -Shift +C -C +Shift +8 -8 -Shift +Shift +6 -6 -Shift"},
         {u"zy\u00e4", "+Z -Z +Y -Y +Ae -Ae"},
         {u"^z", "+Ctrl +Z -Z -Ctrl"},
         {u"{{}{}}", "+AltGr +7 -7 -AltGr +AltGr +0 -0 -AltGr"},
     };
-    for (const Case& C : Cases) {
-        EXPECT_TRUE(SendKeyString(C.Keys, true)) << StringToUtf8(C.Keys);
-        const std::string Expected = C.Received;
-        EXPECT_EQ(Received(size_t(std::count(Expected.begin(), Expected.end(), ' ') + 1)), Expected)
-            << StringToUtf8(C.Keys);
-    }
-    EXPECT_TRUE(Messages.empty());
+    ExpectReceived(Cases);
     EXPECT_TRUE(SendKeyString(u"\u0436z", true));
     EXPECT_EQ(Messages, std::vector<std::string>{"SendKeys: Invalid KeyName"});
     EXPECT_EQ(Received(2), "+Z -Z");

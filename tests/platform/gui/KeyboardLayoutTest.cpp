@@ -81,6 +81,15 @@ protected:
     }
 };
 
+// A road edit that fills a form on show and has the focus.
+TRoadEdit* FocusedRoadEdit(TForm& Form) {
+    auto* Edit = new TRoadEdit(&Form);
+    Edit->SetParent(&Form);
+    Form.Show();
+    Edit->SetFocus();
+    return Edit;
+}
+
 class LayoutKey : public ::testing::TestWithParam<TLayoutKey> {
 protected:
     void SetUp() override { ASSERT_TRUE(SetSynthKeyboardLayout(String(u"us"))); }
@@ -100,10 +109,7 @@ TEST_P(LayoutKey, HasItsPlacesCodeAndTypesItsCharacter) {
     const TLayoutKey& K = GetParam();
     ASSERT_TRUE(SetSynthKeyboardLayout(Utf8ToString(K.Layout)));
     TForm Form(nullptr);
-    auto* Edit = new TRoadEdit(&Form);
-    Edit->SetParent(&Form);
-    Form.Show();
-    Edit->SetFocus();
+    auto* Edit = FocusedRoadEdit(Form);
     ASSERT_TRUE(Edit->Focused());
 
     SynthPlaceKey(Edit, Utf8ToString(K.Place), K.Shift);
@@ -135,10 +141,7 @@ TEST(KeyboardLayout, EveryKeyHasACodeOfItsOwn) {
         SCOPED_TRACE(Layout);
         ASSERT_TRUE(SetSynthKeyboardLayout(Utf8ToString(Layout)));
         TForm Form(nullptr);
-        auto* Edit = new TRoadEdit(&Form);
-        Edit->SetParent(&Form);
-        Form.Show();
-        Edit->SetFocus();
+        auto* Edit = FocusedRoadEdit(Form);
         for (const char* Place : Rows)
             SynthPlaceKey(Edit, Utf8ToString(Place));
         ASSERT_EQ(Edit->Downs.size(), std::size(Rows));
@@ -157,10 +160,7 @@ TEST(KeyboardLayout, AReleaseHasItsPresssCode) {
     TScopeExit Restore([] { SetSynthKeyboardLayout(String(u"us")); });
     ASSERT_TRUE(SetSynthKeyboardLayout(String(u"de")));
     TForm Form(nullptr);
-    auto* Edit = new TRoadEdit(&Form);
-    Edit->SetParent(&Form);
-    Form.Show();
-    Edit->SetFocus();
+    auto* Edit = FocusedRoadEdit(Form);
     SynthPlaceKeyDown(Edit, String(u"AE06"), {ssShift});
     EXPECT_LT(GetKeyState('6'), 0);
     SetKeyState(VK_SHIFT, false);
@@ -210,10 +210,7 @@ TEST_P(LayoutKeyName, NamesTheKeyByWhatItTypesAndReadsTheNameBack) {
     const TLayoutKeyName& K = GetParam();
     ASSERT_TRUE(SetSynthKeyboardLayout(Utf8ToString(K.Layout)));
     TForm Form(nullptr);
-    auto* Edit = new TRoadEdit(&Form);
-    Edit->SetParent(&Form);
-    Form.Show();
-    Edit->SetFocus();
+    auto* Edit = FocusedRoadEdit(Form);
     SynthPlaceKey(Edit, Utf8ToString(K.Place), {ssCtrl});
     ASSERT_EQ(Edit->Downs.size(), 1u);
     const TShortCut Key = ShortCut(Edit->Downs[0], {ssCtrl});
