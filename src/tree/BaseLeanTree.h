@@ -278,6 +278,8 @@ class TBaseLeanTree : public TCustomControl {
 public:
     explicit TBaseLeanTree(TComponent* AOwner);
     ~TBaseLeanTree() override;
+    // Its node editor is placed on it.
+    bool HostsWhatIsPlacedOnIt() const override { return true; }
     void BeforeDestruction() override;
 
     // The tree that owns a node: walks up to the hidden root, whose Parent field holds it.

@@ -80,6 +80,8 @@ bool daGridHostsKeys(const TWinControl* Control) {
 void daTellGridKeyDown(TControl* Control, Word& Key, TShiftState Shift) {
     TWinControl* Grid = Control ? Control->Parent() : nullptr;
     if (!Grid || !Grid->OnKeyDown) return;
+    // A key the grid handed to its control has been through the grid's OnKeyDown.
+    if (auto* W = dynamic_cast<TWinControl*>(Control); W && W->HandlingHandedKey()) return;
     if ((Key == VK_RETURN || Key == VK_TAB) && Screen && Screen->ActiveControl() != Control) return;
     Grid->OnKeyDown(Grid, Key, Shift);
 }

@@ -255,7 +255,6 @@ protected:
     void KeyUp(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
     void WMSetFocus(TWMSetFocus& Message) override;
-    void WMKillFocus(TWMKillFocus& Message) override;
     void Dispatch(TMessage& Message) override;
     // On a fixed column whose lines show, the editor keeps clear of the line; the text keeps a
     // margin from the cell's edges.

@@ -463,7 +463,7 @@ bool TdaDBGrid::ForwardKeyToControl(Word& Key, TShiftState Shift) {
     TWinControl* C = nullptr;
     if (IsRichEditCell(Col(), Row(), C)) {
         if (Key != VK_F2 || !C) return false;
-        C->Perform(WM_KEYDOWN, VK_F2, 0);
+        SendKeyTo(C, WM_KEYDOWN, VK_F2);
         InvalidateCell(Col(), Row());
         Key = 0;
         return true;
@@ -479,7 +479,7 @@ bool TdaDBGrid::ForwardKeyToControl(Word& Key, TShiftState Shift) {
     if (!daIsEditingKey(Key)) return false;
     // Characters come as WM_CHAR; only the keys that make none go down here.
     C->SetFocus();
-    if (Key == VK_DELETE) PostMessage(C->Handle(), WM_KEYDOWN, Key, 1);
+    if (Key == VK_DELETE) SendKeyTo(C, WM_KEYDOWN, Key);
     Key = 0;
     return true;
 }

@@ -146,7 +146,7 @@ void TdaDBGrid::Dispatch(TMessage& Message) {
     TWinControl* Rich = nullptr;
     if (Message.Msg == WM_LBUTTONDBLCLK && DataLink()->Active() && IsRichEditCell(Col(), Row(), Rich) &&
         Rich) {
-        Rich->Perform(WM_KEYDOWN, VK_F2, 0);
+        SendKeyTo(Rich, WM_KEYDOWN, VK_F2);
         InvalidateCell(Col(), Row());
     }
     // A double click on a memo cell opens the memo dialog.

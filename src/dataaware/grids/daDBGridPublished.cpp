@@ -638,7 +638,7 @@ void TdaDBGrid::KeyDown(Word& Key, TShiftState Shift) {
         !HasControlInCell(Col(), Row())) {
         ShowEditorIfAllowed();
         if (InplaceEditor() && InplaceEditor()->Visible()) {
-            InplaceEditor()->Perform(WM_KEYDOWN, VK_DELETE, 0);
+            SendKeyTo(InplaceEditor(), WM_KEYDOWN, VK_DELETE);
             Key = 0;
         }
     }

@@ -1648,10 +1648,14 @@ void TdaDBCustomLookupCombo::CNKeyDown(TWMKeyDown& Message) {
     // grid moves on only for an inspector's Tab and a data grid's Enter that acts as Tab.
     if (auto* Grid = dynamic_cast<TCustomGrid*>(Parent());
         Grid && !Open && (Key == VK_RETURN || (Key == VK_TAB && Grid->Options().Contains(goTabs)))) {
-        if (Grid->CanFocus()) Grid->SetFocus();
-        if (Grid->Focused() && ((Key == VK_TAB && daParentIsInspector(this)) ||
-                                (Key == VK_RETURN && DBGrid && DBGrid->KeyOptions().Contains(dgEnterToTab))))
-            Grid->Perform(WM_KEYDOWN, Message.WParam, Message.LParam);
+        const bool Moves = (Key == VK_TAB && daParentIsInspector(this)) ||
+                           (Key == VK_RETURN && DBGrid && DBGrid->KeyOptions().Contains(dgEnterToTab));
+        // The grid takes a moving key as its host, with the focus.
+        Word Handed = Key;
+        if (Moves && KeyHost() == Grid)
+            HandKeyDownToHost(Handed, KeyDataToShiftState(Message.KeyData()));
+        else if (Grid->CanFocus())
+            Grid->SetFocus();
         return LeaveToCombo();
     }
     TdaDBCustomCombo::CNKeyDown(Message);

@@ -285,12 +285,6 @@ void TdaInplaceEdit::KeyPress(Char& Key) {
     if (Key != 0) TInplaceEdit::KeyPress(Key);
 }
 
-void TdaInplaceEdit::WMKillFocus(TWMKillFocus& Message) {
-    TInplaceEdit::WMKillFocus(Message);
-    // Leaving the editor for anything but its grid and the grid's controls leaves the grid.
-    if (ParentGrid && !ParentGrid->HostsFocusOf(Message.FocusedWnd())) ParentGrid->FocusExit();
-}
-
 bool TdaInplaceEdit::HostSeesKey(Word Key, TShiftState Shift) {
     if (!ParentGrid) return TInplaceEdit::HostSeesKey(Key, Shift);
     // The grid undoes the edit (its data link's reset) and hides the editor.

@@ -598,6 +598,7 @@ private:
     int LastRow() const { return RowCount() - 1; }
     void MoveByRows(int Delta);
     void TabToItem(bool Forward);
+    void HandToGrid(Word Key, TShiftState Shift);
     bool HasFocusInside() const;
 
     std::unique_ptr<TdaInspectorCollection> FItems;

@@ -293,19 +293,25 @@ void TdaDataInspector::TabToItem(bool Forward) {
         return;
     }
     if (daParentIsGrid(this)) {
-        PostMessage(Parent()->Handle(), WM_KEYDOWN, VK_TAB, 0);
+        HandToGrid(VK_TAB, Forward ? TShiftState{} : TShiftState{ssShift});
         return;
     }
     if (TCustomForm* F = GetParentForm(this)) F->SelectNext(this, Forward, true);
 }
 
 void TdaDataInspector::HostedKeyDown(TWinControl* Control, Word& Key, TShiftState Shift) {
-    // Left and Right its editor hands over stay with the editor when the inspector leaves them.
-    if (Control == InplaceEditor() && (Key == VK_LEFT || Key == VK_RIGHT)) {
+    // Left and Right that its editor or an item's control hands over need no focus of the
+    // inspector's, and stay with that control when the inspector leaves them.
+    if (Key == VK_LEFT || Key == VK_RIGHT) {
         KeyDown(Key, Shift);
         return;
     }
     TCustomGrid::HostedKeyDown(Control, Key, Shift);
+}
+
+// Inside a data grid, a key the inspector does not act on goes on to the grid that hosts it.
+void TdaDataInspector::HandToGrid(Word Key, TShiftState Shift) {
+    HandKeyDownToHost(Key, Shift);
 }
 
 void TdaDataInspector::KeyDown(Word& Key, TShiftState Shift) {
@@ -373,7 +379,7 @@ void TdaDataInspector::KeyDown(Word& Key, TShiftState Shift) {
             HideCustomEdit();
             DS->MoveBy(Key == VK_LEFT ? -1 : 1);
         } else if (daParentIsGrid(this)) {
-            PostMessage(Parent()->Handle(), WM_KEYDOWN, Key, 0);
+            HandToGrid(Key, Shift);
         } else {
             // Unhandled: the key stays with the editor that handed it, which moves its caret.
             return;
@@ -383,7 +389,7 @@ void TdaDataInspector::KeyDown(Word& Key, TShiftState Shift) {
     case VK_UP:
         // Inside a grid, the top row hands Up to the grid's previous record, shown from its end.
         if (Row() <= FirstDataRow() && daParentIsGrid(this)) {
-            SendMessage(Parent()->Handle(), WM_KEYDOWN, VK_UP, 0);
+            HandToGrid(VK_UP, Shift);
             MoveToCell(std::max(Col(), 1), LastRow());
         } else
             MoveByRows(-1);
@@ -392,7 +398,7 @@ void TdaDataInspector::KeyDown(Word& Key, TShiftState Shift) {
         // And the last row hands Down to the grid's next record, shown from its start.
         if (Row() >= LastRow() && daParentIsGrid(this)) {
             FlushContents();
-            SendMessage(Parent()->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+            HandToGrid(VK_DOWN, Shift);
             MoveToCell(std::max(Col(), 1), FirstDataRow());
         } else
             MoveByRows(1);

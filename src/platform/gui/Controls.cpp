@@ -2178,10 +2178,12 @@ void TWinControl::ChangeScale(int M, int D) {
 }
 
 void TWinControl::SetParent(TWinControl* AParent) {
-    // A control taken off the host it was placed on (a grid's cell) leaves that host.
+    // A control taken off the host it was placed on (a grid's cell) leaves that host; one placed
+    // on a parent that hosts what is placed on it, without another host, is hosted by it.
     TWinControl* const Old = FParent;
     TControl::SetParent(AParent);
     if (FKeyHost && FKeyHost == Old && FParent != Old) FKeyHost = nullptr;
+    if (!FKeyHost && FParent && FParent->HostsWhatIsPlacedOnIt()) FKeyHost = FParent;
 }
 
 void TWinControl::Loaded() {
@@ -2300,6 +2302,16 @@ bool TWinControl::HostsFocusOf(HWND Wnd) const {
     return false;
 }
 
+// The focus leaving a hosted control (or a control inside one) for a window its host does not
+// host leaves the host too: the host hears its kill focus, and from there its own host.
+void TWinControl::LeaveHostFor(HWND To) {
+    TWinControl* Host = nullptr;
+    for (TWinControl* C = this; C && !Host; C = C->Parent())
+        Host = C->KeyHost();
+    if (Host && Host->HandleAllocated() && !Host->HostsFocusOf(To))
+        Host->Perform(WM_KILLFOCUS, reinterpret_cast<WPARAM>(To), 0);
+}
+
 void TWinControl::CMEnter(TMessage&) {
     DoEnter();
 }
@@ -2388,6 +2400,8 @@ bool TWinControl::DoKeyDown(TWMKey& Message) {
         if (Taken) return true;
     }
     if (!FControlStyle.Contains(csNoStdEvents)) {
+        const bool Outer = std::exchange(FHandlingHandedKey, HandedOn);
+        TScopeExit Done([this, Outer] { FHandlingHandedKey = Outer; });
         KeyDown(Key, Shift);
         Message.SetCharCode(Key);
         if (Key == 0) return true;
@@ -2793,7 +2807,8 @@ void TWinControl::Dispatch(TMessage& Message) {
     case WM_SETFOCUS:
         return Crack(Message, this, &TWinControl::WMSetFocus);
     case WM_KILLFOCUS:
-        return Crack(Message, this, &TWinControl::WMKillFocus);
+        Crack(Message, this, &TWinControl::WMKillFocus);
+        return LeaveHostFor(reinterpret_cast<HWND>(Message.WParam));
     case WM_KEYDOWN:
         return Crack(Message, this, &TWinControl::WMKeyDown);
     case WM_SYSKEYDOWN:

@@ -912,12 +912,19 @@ public:
 
     // The control whose key handling sees this control's keys first: a grid for its cell editor
     // and the controls in its cells, a tree for its label edit. The host outlives what it hosts.
+    // Set when the control is placed on a parent that hosts what is placed on it, dropped when it
+    // is taken off; SetKeyHost names another.
     virtual TWinControl* KeyHost() const { return FKeyHost; }
     void SetKeyHost(TWinControl* Host) { FKeyHost = Host; }
+    // Whether a windowed control placed on this one is one it hosts (a grid, a tree).
+    virtual bool HostsWhatIsPlacedOnIt() const { return false; }
     // Whether the window is this control's own or that of a control it hosts (or of one inside
     // such a control): the focus moving there stays with this control and runs none of its
     // exits. Hiding a focused hosted control gives the focus to its host first.
     bool HostsFocusOf(HWND Wnd) const;
+    // After this window's kill focus: the host of this control (or of the nearest parent that has
+    // one) hears its own kill focus when the focus goes to a window it does not host.
+    void LeaveHostFor(HWND To);
     // A key of a control this one hosts, before that control's own handling; Key 0 takes it.
     // By default the key events of this control; a host may run more of its key handling.
     virtual void HostedKeyDown(TWinControl* Control, Word& Key, TShiftState Shift);
@@ -931,6 +938,9 @@ public:
     // (a grid's character to its editor, a dialog's arrow to its list): the road knows it as
     // handed on, so neither the form's preview nor the control's host sees it a second time.
     LRESULT SendKeyTo(TWinControl* Control, UINT Msg, WPARAM Key, LPARAM KeyData = 1);
+    // While this control's own key handling (KeyDown) runs for a key that SendKeyTo handed it:
+    // its host has heard the key already.
+    bool HandlingHandedKey() const { return FHandlingHandedKey; }
 
     // Thickness of the window's frame outside the client area (BorderWidth, a single-line
     // border or a sunken edge from CreateParams, a form's menu bar): Left, Top, Right, Bottom.
@@ -1079,6 +1089,7 @@ private:
 
     HWND FHandle = 0;
     TWinControl* FKeyHost = nullptr;
+    bool FHandlingHandedKey = false;
     std::unique_ptr<TWindowPrivate> FWindow;
     std::vector<TControl*> FControls;   // z-order: back first
     std::vector<TWinControl*> FTabList; // tab order

@@ -14,7 +14,6 @@ constexpr int SizingMargin = 3; // pixels either side of a border that start siz
 
 TInplaceEdit::TInplaceEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
     FGrid = dynamic_cast<TCustomGrid*>(AOwner);
-    SetKeyHost(FGrid);
     SetBorderStyle(Controls::bsNone);
     SetVisible(false);
     SetTabStop(false);
@@ -833,11 +832,6 @@ void TCustomGrid::CreateWnd() {
 }
 
 void TCustomGrid::Dispatch(TMessage& Message) {
-    // A windowed control placed on the grid (the control of a cell) is one the grid hosts.
-    if (Message.Msg == CM_CONTROLLISTCHANGE && Message.LParam != 0)
-        if (auto* C = dynamic_cast<TWinControl*>(reinterpret_cast<TControl*>(Message.WParam));
-            C && (!C->KeyHost() || C->KeyHost() == C->Parent()))
-            C->SetKeyHost(this);
     if (Message.Msg == WM_VSCROLL || Message.Msg == WM_HSCROLL) {
         ScrollMessage(Message.Msg == WM_VSCROLL, LOWORD(Message.WParam));
         Message.Result = 0;

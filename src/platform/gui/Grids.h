@@ -176,6 +176,8 @@ public:
     // The control of a cell moves the grid on with Enter, and with Tab when the grid takes Tabs;
     // the grid's own editor hands over its keys by its own table.
     bool MovesWithHostedKey(const TWinControl* Control, Word Key) const override;
+    // Its editor and the controls of its cells are placed on it.
+    bool HostsWhatIsPlacedOnIt() const override { return true; }
 
 protected:
     void ChangeScale(int M, int D) override;

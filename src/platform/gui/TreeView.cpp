@@ -46,7 +46,7 @@ constexpr int StateWidthDefault = 16;
 class TTreeEditBox : public TCustomEdit {
     DECLARE_CLASS(TTreeEditBox, TCustomEdit)
 public:
-    explicit TTreeEditBox(TCustomTreeView* ATree) : TCustomEdit(ATree), FTree(ATree) { SetKeyHost(ATree); }
+    explicit TTreeEditBox(TCustomTreeView* ATree) : TCustomEdit(ATree), FTree(ATree) {}
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override {
         TCustomEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
         if (FPlacing) return;

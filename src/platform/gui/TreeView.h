@@ -151,6 +151,8 @@ class TCustomTreeView : public TCustomControl {
 public:
     explicit TCustomTreeView(TComponent* AOwner);
     ~TCustomTreeView() override;
+    // Its label edit is placed on it.
+    bool HostsWhatIsPlacedOnIt() const override { return true; }
 
     // The TVS_* styles; a change lays the rows out again.
     Cardinal TreeStyle() const { return FTreeStyle; }

@@ -963,3 +963,4 @@ TEST_P(GridCellControls, AltDownOnAComboCellOpensTheCombosList) {
     EXPECT_EQ(F.DS->RecNo(), Record);
     Combo->SetDroppedDown(false);
 }
+
