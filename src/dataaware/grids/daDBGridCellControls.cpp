@@ -477,9 +477,10 @@ bool TdaDBGrid::ForwardKeyToControl(Word& Key, TShiftState Shift) {
         return true;
     }
     if (!daIsEditingKey(Key)) return false;
-    // Characters come as WM_CHAR; only the keys that make none go down here.
+    // The control takes the key-down as if typed at it (the picker reads a digit there); the key's
+    // character follows as WM_CHAR.
     C->SetFocus();
-    if (Key == VK_DELETE) SendKeyTo(C, WM_KEYDOWN, Key);
+    SendKeyTo(C, WM_KEYDOWN, Key);
     Key = 0;
     return true;
 }

@@ -13,6 +13,8 @@
 #include "dataaware/richtext/daRichEdit.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/data/SQLiteDataSet.h"
+#include "platform/base/ScopeGuard.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/gui/SynthInput.h"
 #include "support/GraphicsTestSupport.h"
 #include "support/TestDriver.h"
@@ -964,3 +966,54 @@ TEST_P(GridCellControls, AltDownOnAComboCellOpensTheCombosList) {
     Combo->SetDroppedDown(false);
 }
 
+// The first keys typed at the grid on a cell with a control reach the control as if typed at it,
+// key-down and character: the picker, which reads a digit at its key-down, as much as the edits
+// that take the character. Each kind of control the grid places, on US, German and French layouts
+// (where a digit needs Shift).
+TEST(GridCellControlFirstKey, TheKeysTypedAtTheGridAreWhatTheCellsControlHolds) {
+    TScopeExit Restore([] { SetSynthKeyboardLayout(String(u"us")); });
+    enum TKind { kPicker, kEdit, kCombo, kSpin };
+    const std::pair<TKind, const char*> Kinds[] = {
+        {kPicker, "picker"}, {kEdit, "edit"}, {kCombo, "combo box"}, {kSpin, "spin edit"}};
+    for (const char* Layout : {"us", "de", "fr"}) {
+        ASSERT_TRUE(SetSynthKeyboardLayout(Utf8ToString(Layout)));
+        for (const auto& [Kind, Name] : Kinds) {
+            SCOPED_TRACE(std::string(Layout) + ", " + Name);
+            TControlForm F(dkMemory);
+            F.DS->FieldByName(u"BORN")->SetVisible(true);
+            F.DS->Edit();
+            F.DS->FieldByName(u"BORN")->SetAsDateTime(EncodeDate(2020, 1, 5));
+            F.DS->Post();
+            TWinControl* C = nullptr;
+            String Field = u"NAME";
+            if (Kind == kEdit) C = new TdaDBEdit(&F.Form);
+            if (Kind == kCombo) C = new TdaDBComboBox(&F.Form);
+            if (Kind == kSpin) {
+                C = new TdaDBSpinEdit(&F.Form);
+                Field = u"COUNT";
+            }
+            if (Kind == kPicker) Field = u"BORN";
+            if (C) {
+                C->SetName(u"CellControl");
+                F.Grid->ControlType()->Add(Field + u";CustomEdit;CellControl");
+            }
+            F.Show(Field);
+            if (Kind == kPicker) C = F.Grid->DateTimePicker();
+            ASSERT_TRUE(C && WaitUntil([&] { return C->Visible(); }));
+            ASSERT_TRUE(F.Grid->Focused());
+            const String Typed = Kind == kEdit || Kind == kCombo ? u"z2" : u"12";
+            for (Char Ch : Typed) {
+                const std::int16_t Scan = VkKeyScan(Ch);
+                ASSERT_NE(Scan, -1);
+                SynthKey(FindControl(GetFocus()), Word(Scan & 0xFF),
+                         Scan & 0x100 ? TShiftState{ssShift} : TShiftState{});
+                ProcessMessages();
+            }
+            ASSERT_TRUE(C->Focused());
+            if (Kind == kPicker)
+                EXPECT_EQ(static_cast<TdaDBCustomDateTimePicker*>(C)->DateTime(), EncodeDate(2020, 12, 5));
+            else
+                EXPECT_EQ(C->Text(), Typed);
+        }
+    }
+}
