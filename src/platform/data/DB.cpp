@@ -178,6 +178,23 @@ TDateTime TField::AsDateTime() const {
     return V.IsClear() ? 0 : V.AsDateTime();
 }
 
+String TField::AsString() const {
+    return ValueText(ValueRef());
+}
+
+String TField::ValueText(const Variant& V) const {
+    if (V.IsClear()) return String();
+    switch (FDataType) {
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+        return FloatToStr(V.AsFloat());
+    default:
+        return FormatText(V, false);
+    }
+}
+
 String TField::GetText(bool Display) const {
     const Variant& V = ValueRef();
     String Text = V.IsClear() ? String() : FormatText(V, Display);

@@ -218,7 +218,11 @@ public:
     void SetValue(const Variant& V);
     bool IsNull() const { return ValueRef().IsClear(); }
     void Clear() { SetValue(Variant::Null()); }
-    String AsString() const { return GetText(false); }
+    // The value's text (a number as it is, "3" for a currency of 3): no OnGetText runs, so a
+    // handler may read its own field's AsString. Text and DisplayText give the handler's text.
+    String AsString() const;
+    // The text AsString gives for V, a value of this field (empty for a null one).
+    String ValueText(const Variant& V) const;
     void SetAsString(const String& V) { SetText(V); }
     int AsInteger() const;
     void SetAsInteger(int V) { SetValue(V); }

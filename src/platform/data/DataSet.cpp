@@ -25,6 +25,15 @@ struct TDataSet::TFilterNode {
 
 namespace {
 
+// A Boolean met by a number counts True as 1 and False as 0, as SQL stores it: on either side of
+// a filter's comparison and in a located key, so that "[ACTIVE] = 1", "1 = [ACTIVE]" and
+// Locate('ACTIVE', 1) keep the True records as a query does (-1 is no Boolean's number).
+void BooleanAgainstNumber(Variant& A, Variant& B) {
+    auto Number = [](const Variant& V) { return V.VarType() == varInt64 || V.VarType() == varDouble; };
+    if (A.VarType() == varBoolean && Number(B)) A = Int64(A.AsBoolean() ? 1 : 0);
+    if (B.VarType() == varBoolean && Number(A)) B = Int64(B.AsBoolean() ? 1 : 0);
+}
+
 // Numbers in filter text always use a point, whatever the locale says.
 const TFormatSettings& PointSettings() {
     static const TFormatSettings FS = [] {
@@ -457,22 +466,8 @@ bool TDataSet::MatchesFilter(const TBuffer& B) {
             Variant V = Eval(N);
             TField* F = FieldOf(N);
             if (!F || V.IsClear()) return V;
-            switch (F->DataType()) {
-            case ftDate:
-                return DateToStr(V.AsDateTime());
-            case ftTime:
-                return TimeToStr(V.AsDateTime());
-            case ftDateTime:
-            case ftTimeStamp:
-                return DateTimeToStr(V.AsDateTime());
-            case ftFloat:
-            case ftCurrency:
-            case ftBCD:
-            case ftFMTBcd:
-                return FloatToStr(V.AsFloat());
-            default:
-                return V.AsString();
-            }
+            // The value's text, as AsString has it; a blob's bytes as they are.
+            return F->IsBlob() ? V : Variant(F->ValueText(V));
         };
         Eval = [&](const TFilterNode& N) -> Variant {
             switch (N.Kind) {
@@ -512,10 +507,7 @@ bool TDataSet::MatchesFilter(const TBuffer& B) {
                         TryStrToDate(T, D))
                         R = double(D);
                 }
-                // A Boolean against a number is 1 or 0, as SQL stores it: "[ACTIVE]=1" keeps the
-                // True records here as in a query.
-                if (L.VarType() == varBoolean && (R.VarType() == varInt64 || R.VarType() == varDouble))
-                    L = Int64(L.AsBoolean() ? 1 : 0);
+                BooleanAgainstNumber(L, R);
                 if (L.IsClear() || R.IsClear()) {
                     bool Same = L.IsClear() && R.IsClear();
                     return N.Op == u"=" ? Same : N.Op == u"<>" ? !Same : false;
@@ -1018,8 +1010,18 @@ int TDataSet::CompareBookmarks(const TBookmark& A, const TBookmark& B) const {
 bool TDataSet::Matches(const TBuffer& B, const std::vector<TField*>& Fields, const std::vector<Variant>& Keys,
                        TLocateOptions Options) const {
     for (size_t I = 0; I < Fields.size(); ++I) {
-        const Variant& V = B.Values[size_t(Fields[I]->FBufferIndex)];
-        const Variant& K = Keys[I];
+        Variant BooleanValue, BooleanKey;
+        const Variant* VP = &B.Values[size_t(Fields[I]->FBufferIndex)];
+        const Variant* KP = &Keys[I];
+        if (VP->VarType() == varBoolean || KP->VarType() == varBoolean) {
+            BooleanValue = *VP;
+            BooleanKey = *KP;
+            BooleanAgainstNumber(BooleanValue, BooleanKey);
+            VP = &BooleanValue;
+            KP = &BooleanKey;
+        }
+        const Variant& V = *VP;
+        const Variant& K = *KP;
         if (K.IsClear() || V.IsClear()) {
             // A null value is the empty text: an empty key finds it, a null key an empty text.
             auto Empty = [](const Variant& X) {
@@ -1036,7 +1038,7 @@ bool TDataSet::Matches(const TBuffer& B, const std::vector<TField*>& Fields, con
             return false;
         }
         if (Text) {
-            String Value = Fields[I]->FormatText(V, false), Key = K.AsString();
+            String Value = Fields[I]->ValueText(V), Key = K.AsString();
             if (Options & loPartialKey) Value = Value.substr(0, Key.size());
             bool Same = (Options & loCaseInsensitive) ? AnsiSameText(Value, Key) : Value == Key;
             // A number written otherwise ("1.50" for 1.5) is the same value; a key with blanks or

@@ -703,3 +703,63 @@ TEST(SQLiteDataSet, EveryRoadReadsWhatTheFileHoldsOverRandomChanges) {
         }
     }
 }
+
+// A Boolean met by a number counts True as 1 and False as 0 on every side of a comparison and in
+// Locate: each filter keeps the rows the sqlite3 program keeps for the same condition.
+TEST(SQLiteDataSet, ABooleanAgainstANumberIsOneOrZeroOnEverySideAsSqlite3Has) {
+    TComponent Owner(nullptr);
+    const std::string File = NewDatabaseFile();
+    Sqlite3Program(File, "CREATE TABLE flags (ID INTEGER NOT NULL UNIQUE, ACTIVE BOOLEAN);"
+                         "INSERT INTO flags VALUES (0, 0), (1, 1), (2, 1), (3, 0), (4, NULL), (-1, 1);");
+    auto* DS = new TSQLiteDataSet(&Owner);
+    DS->SetDatabaseName(Utf8ToString(File));
+    DS->SetTableName(u"flags");
+    DS->Open();
+    ASSERT_EQ(DS->FieldByName(u"ACTIVE")->DataType(), ftBoolean);
+    auto Sqlite3Ids = [&](const std::string& Where) {
+        const TChildRun Run =
+            RunProgram({"sqlite3", File, "SELECT ID FROM flags WHERE " + Where + " ORDER BY ID;"});
+        EXPECT_TRUE(Run.Succeeded) << Run.Output;
+        std::vector<int> Ids;
+        std::istringstream In(Run.Output);
+        for (std::string Line; std::getline(In, Line);)
+            if (!Line.empty()) Ids.push_back(std::stoi(Line));
+        return Ids;
+    };
+    auto FilteredIds = [&](const std::string& Where) {
+        DS->SetFilter(Utf8ToString(Where));
+        DS->SetFiltered(true);
+        std::vector<int> Ids;
+        for (DS->First(); !DS->Eof(); DS->Next())
+            Ids.push_back(DS->FieldByName(u"ID")->AsInteger());
+        std::sort(Ids.begin(), Ids.end());
+        DS->SetFiltered(false);
+        return Ids;
+    };
+    for (const char* Op : {"=", "<>", "<", ">", "<=", ">="}) {
+        std::vector<std::string> Conditions{std::string("ID ") + Op + " ACTIVE",
+                                            std::string("ACTIVE ") + Op + " ID"};
+        for (const char* N : {"1", "0", "-1"}) {
+            Conditions.push_back(std::string("ACTIVE ") + Op + " " + N);
+            Conditions.push_back(std::string(N) + " " + Op + " ACTIVE");
+        }
+        // The filter counts a null as unlike every value, where SQL's answer is unknown.
+        const std::string NullToo = std::string(Op) == "<>" ? " OR ACTIVE IS NULL" : "";
+        for (const std::string& Where : Conditions)
+            EXPECT_EQ(FilteredIds(Where), Sqlite3Ids("(" + Where + ")" + NullToo)) << Where;
+    }
+    // Locate finds the first row (in the table's order) that sqlite3 finds for the same key.
+    for (int Key : {1, 0, -1}) {
+        const std::vector<int> Expected = Sqlite3Ids("ACTIVE = " + std::to_string(Key));
+        DS->First();
+        const bool Found = DS->Locate(u"ACTIVE", Key, {});
+        EXPECT_EQ(Found, !Expected.empty()) << Key;
+        if (Found) {
+            EXPECT_EQ(DS->FieldByName(u"ACTIVE")->AsBoolean(), Key == 1) << Key;
+        }
+    }
+    // The same in the other direction: a Boolean key against a number field.
+    DS->First();
+    EXPECT_TRUE(DS->Locate(u"ID", true, {}));
+    EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), 1);
+}
