@@ -223,7 +223,7 @@ void TdaFieldOperators::SetOperator(String& Target, const String& Value) {
     daTrimLeadingChars(V, u" \t");
     daTrimTrailingChars(V, u" \t");
     Target = V;
-    if (SameText(FOrChar, FAndChar) || SameText(FOrChar, FNullChar) || SameText(FAndChar, FNullChar))
+    if (daSameText(FOrChar, FAndChar) || daSameText(FOrChar, FNullChar) || daSameText(FAndChar, FNullChar))
         MessageDlg(u"Operators do not have a unique value.", mtWarning, TMsgDlgButtons{mbOK}, 0);
 }
 
@@ -374,7 +374,7 @@ TdaFieldInfo* TdaFilterDialog::AddFieldInfo() {
 
 TdaDBFieldInfo* TdaFilterDialog::GetDBInfoForField(const String& AFilterFieldName) {
     for (auto& F : FFieldList)
-        if (SameText(F->LogicalFieldName, AFilterFieldName)) return F.get();
+        if (daSameText(F->LogicalFieldName, AFilterFieldName)) return F.get();
     return nullptr;
 }
 
@@ -631,7 +631,7 @@ void TdaFilterDialog::InitSQLFields() {
             TField* F = Temp->Fields()[I];
             bool Seen = false;
             for (auto& E : FFieldList)
-                if (SameText(E->PhysicalFieldName, F->FieldName())) Seen = true;
+                if (daSameText(E->PhysicalFieldName, F->FieldName())) Seen = true;
             if (Seen) continue;
             auto E = std::make_unique<TdaDBFieldInfo>();
             E->PhysicalFieldName = F->FieldName();
@@ -723,16 +723,16 @@ void TdaFilterDialog::SplitWords(const String& Value, std::vector<String>& Words
     }
     for (size_t I = 1; I < Toks.size() && Operator == 0; ++I) {
         if (Toks[I].Quoted) continue;
-        if (!OrW.empty() && SameText(Toks[I].Text, OrW))
+        if (!OrW.empty() && daSameText(Toks[I].Text, OrW))
             Operator = 1;
-        else if (!AndW.empty() && SameText(Toks[I].Text, AndW))
+        else if (!AndW.empty() && daSameText(Toks[I].Text, AndW))
             Operator = 2;
     }
     const String& OpW = Operator == 1 ? OrW : AndW;
     String Word;
     bool Has = false;
     for (size_t I = 0; I < Toks.size(); ++I) {
-        if (Operator != 0 && I > 0 && !Toks[I].Quoted && SameText(Toks[I].Text, OpW)) {
+        if (Operator != 0 && I > 0 && !Toks[I].Quoted && daSameText(Toks[I].Text, OpW)) {
             Words.push_back(Word);
             Word.clear();
             Has = false;
@@ -799,7 +799,7 @@ String TdaFilterDialog::QuotedWord(const String& Word, bool Sql) const {
 // matched by starts/contains/ends on the text the field shows and by equality on their value.
 
 String TdaFilterDialog::ValueCondition(TdaFieldInfo* C, TFieldType T, const String& Col,
-                                       const String& EventName, bool Sql) {
+                                       const String& EventName, const String& DateName, bool Sql) {
     std::vector<String> Words;
     int Op;
     SplitWords(C->FilterValue, Words, Op);
@@ -814,7 +814,7 @@ String TdaFilterDialog::ValueCondition(TdaFieldInfo* C, TFieldType T, const Stri
         W = Trim(W);
         const bool EmptyMatches = C->MatchType != fdMatchExact && W.empty();
         String Part;
-        if (SameText(W, FFieldOperators->NullChar()) || (C->MatchType == fdMatchExact && W.empty())) {
+        if (daSameText(W, FFieldOperators->NullChar()) || (C->MatchType == fdMatchExact && W.empty())) {
             // The empty value: no value at all, or an empty text.
             Part = Text ? u"(" + Col + u" is NULL or " + Col + u"='')" : Col + u" is NULL";
         } else {
@@ -832,7 +832,7 @@ String TdaFilterDialog::ValueCondition(TdaFieldInfo* C, TFieldType T, const Stri
                         Part = Target + u"=" + QuotedWord(W, Sql);
                 } else if (daFilterIsDateType(T)) {
                     if (OnEncodeValue) OnEncodeValue(T, EventName, W);
-                    Part = Col + u"=" + SqlText(DateTimeText(W, T, EventName, Sql));
+                    Part = Col + u"=" + SqlText(DateTimeText(W, T, DateName, Sql));
                 } else {
                     // The number's value, as the filter reader and the SQL both read it.
                     Int64 I;
@@ -874,8 +874,9 @@ String TdaFilterDialog::ValueCondition(TdaFieldInfo* C, TFieldType T, const Stri
     return Cond.empty() ? String() : u"(" + Cond + u")";
 }
 
-bool TdaFilterDialog::RangeBounds(TdaFieldInfo* C, TFieldType T, int Size, const String& EventName, bool Sql,
-                                  String& Col, String& Min, String& Max, String& MaxOp, bool& Quoted) {
+bool TdaFilterDialog::RangeBounds(TdaFieldInfo* C, TFieldType T, int Size, const String& EventName,
+                                  const String& DateName, bool Sql, String& Col, String& Min, String& Max,
+                                  String& MaxOp, bool& Quoted) {
     Min = Trim(C->MinValue);
     Max = Trim(C->MaxValue);
     MaxOp = u" <= ";
@@ -891,15 +892,15 @@ bool TdaFilterDialog::RangeBounds(TdaFieldInfo* C, TFieldType T, int Size, const
         }
     } else if (daFilterIsDateType(T)) {
         const bool WholeDay = (T == ftDateTime || T == ftTimeStamp) && !Max.empty() && IsWholeDayMaximum(Max);
-        Min = DateTimeText(Min, T, EventName, Sql);
+        Min = DateTimeText(Min, T, DateName, Sql);
         if (WholeDay) {
             // A date-only maximum takes in its whole day, as the record matching does.
             TDateTime D;
             ParseDateTimeText(Max, ftDate, D);
-            Max = DateTimeText(DateToStr(std::floor(double(D)) + 1), ftDate, EventName, Sql);
+            Max = DateTimeText(DateToStr(std::floor(double(D)) + 1), ftDate, DateName, Sql);
             MaxOp = u" < ";
         } else
-            Max = DateTimeText(Max, T, EventName, Sql);
+            Max = DateTimeText(Max, T, DateName, Sql);
     } else if (IsFloatType(T)) {
         // Widened by the epsilon, as the record matching compares.
         const double E = FRounding->Epsilon;
@@ -937,7 +938,7 @@ bool TdaFilterDialog::BuildWhereLines(TStrings* Lines) {
             for (int L = 0; L < FSelectedFields->Count(); ++L) {
                 const String Line = FSelectedFields->Strings(L);
                 const size_t Semi = Line.find(u';');
-                if (Semi != String::npos && SameText(Line.substr(Semi + 1), C->DisplayLabel))
+                if (Semi != String::npos && daSameText(Line.substr(Semi + 1), C->DisplayLabel))
                     C->FieldName = Line.substr(0, Semi);
             }
         }
@@ -952,7 +953,8 @@ bool TdaFilterDialog::BuildWhereLines(TStrings* Lines) {
         const bool Value = C->MatchType == fdMatchStart || C->MatchType == fdMatchAny ||
                            C->MatchType == fdMatchExact || C->MatchType == fdMatchEnd;
         if (Value) {
-            const String Cond = ValueCondition(C, T, Col, Info->LogicalFieldName, true);
+            const String Cond =
+                ValueCondition(C, T, Col, Info->LogicalFieldName, Info->LogicalFieldName, true);
             if (Cond.empty()) continue;
             if (C->NonMatching)
                 Lines->Add(Written ? u"  and not" : u"  not");
@@ -963,7 +965,8 @@ bool TdaFilterDialog::BuildWhereLines(TStrings* Lines) {
         } else if (C->MatchType == fdMatchRange) {
             String Min, Max, MaxOp;
             bool Quoted;
-            if (!RangeBounds(C, T, Info->Size, Info->PhysicalFieldName, true, Col, Min, Max, MaxOp, Quoted))
+            if (!RangeBounds(C, T, Info->Size, Info->PhysicalFieldName, Info->PhysicalFieldName, true, Col,
+                             Min, Max, MaxOp, Quoted))
                 continue;
             if (Min.empty() && Max.empty()) continue;
             if (Written) Lines->Add(u" and");
@@ -1237,11 +1240,12 @@ bool TdaFilterDialog::BuildFilterText(TStrings* Lines) {
         const bool Value = C->MatchType == fdMatchStart || C->MatchType == fdMatchAny ||
                            C->MatchType == fdMatchExact || C->MatchType == fdMatchEnd;
         if (Value) {
-            Cond = ValueCondition(C, T, Col, Col, false);
+            Cond = ValueCondition(C, T, Col, Col, F->FieldName(), false);
         } else if (C->MatchType == fdMatchRange) {
             String Min, Max, MaxOp;
             bool Quoted;
-            if (!RangeBounds(C, T, F->Size(), Col, false, Col, Min, Max, MaxOp, Quoted)) continue;
+            if (!RangeBounds(C, T, F->Size(), Col, F->FieldName(), false, Col, Min, Max, MaxOp, Quoted))
+                continue;
             if (!Min.empty()) Cond = u"(" + Col + u" >= " + Min + u")";
             if (!Max.empty())
                 Cond += (Cond.empty() ? u"" : u" and") + String(u"(") + Col + MaxOp + Max + u")";
@@ -1284,7 +1288,7 @@ void TdaFilterDialog::ApplyTableRange(TDataSet* DS) {
         if (FilterOptimization == fdUseActiveIndex) {
             Variant First;
             daGetVariable(DS, u"indexFieldName", First);
-            if (First.IsEmpty() || !SameText(First.AsString(), Name)) continue;
+            if (First.IsEmpty() || !daSameText(First.AsString(), Name)) continue;
         } else {
             // An index on the field: value criteria ask with their own case rule first, ranges
             // case-insensitive first.
@@ -1431,7 +1435,7 @@ bool ValuesFitType(TdaFilterDialog* D, TdaFieldInfo* C, TFieldType T, String& Ba
     int Op;
     D->SplitWords(C->FilterValue, Words, Op);
     for (const String& W : Words)
-        if (!SameText(Trim(W), D->FieldOperators()->NullChar()) && !Fits(W)) {
+        if (!daSameText(Trim(W), D->FieldOperators()->NullChar()) && !Fits(W)) {
             Bad = W;
             return false;
         }
@@ -1563,7 +1567,7 @@ void TdaFilterDialog::Published(TPublisher<TdaFilterDialog>& P) {
 TdaDummyForm::TdaDummyForm(TComponent* AOwner) : TCustomForm(AOwner) {}
 
 bool TdaDummyForm::IsNullValue(const String& Token, const String& Value, const String& NullStr) const {
-    return Value.empty() && SameText(Token, NullStr);
+    return Value.empty() && daSameText(Token, NullStr);
 }
 
 TParam* TdaDummyForm::GetFilterField(const String& AFieldName) {
@@ -1616,7 +1620,7 @@ const TdaDummyForm::TPreparedWords& TdaDummyForm::PreparedWords(int Index) {
     for (String& W : P.Words) {
         W = Trim(W);
         P.Wanted.push_back(P.CaseSensitive ? W : AnsiUpperCase(W));
-        P.IsNull.push_back(SameText(W, P.NullW));
+        P.IsNull.push_back(daSameText(W, P.NullW));
     }
     P.Made = true;
     return P;

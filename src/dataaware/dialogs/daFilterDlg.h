@@ -295,13 +295,14 @@ private:
     String ColumnText(const TdaDBFieldInfo* Info) const;
     String QuotedWord(const String& Word, bool Sql) const;
     // The rules all roads share. A value criterion as one condition of the filter text (Sql
-    // false) or of the SQL; empty when it has no word.
+    // false) or of the SQL; empty when it has no word. OnEncodeValue hears EventName, and
+    // OnEncodeDateTime DateName, the field's name on every road.
     String ValueCondition(TdaFieldInfo* C, TFieldType T, const String& Column, const String& EventName,
-                          bool Sql);
+                          const String& DateName, bool Sql);
     // A range criterion's bounds as a road writes them (empty for an open side), the operators
     // before them, and whether they are quoted; false for a type that has no ranges.
-    bool RangeBounds(TdaFieldInfo* C, TFieldType T, int Size, const String& EventName, bool Sql,
-                     String& Column, String& Min, String& Max, String& MaxOp, bool& Quoted);
+    bool RangeBounds(TdaFieldInfo* C, TFieldType T, int Size, const String& EventName, const String& DateName,
+                     bool Sql, String& Column, String& Min, String& Max, String& MaxOp, bool& Quoted);
     String UpperName() const { return SQLUpperString.empty() ? String(u"Upper") : SQLUpperString; }
 
     std::unique_ptr<TDataLink> FDataLink;

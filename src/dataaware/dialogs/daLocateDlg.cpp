@@ -5,6 +5,7 @@
 #include "dataaware/foundation/daDataSetUtils.h"
 #include "dataaware/foundation/daFieldSettings.h"
 #include "dataaware/foundation/daIntl.h"
+#include "dataaware/foundation/daStrUtils.h"
 #include "platform/base/Math.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
@@ -47,11 +48,11 @@ int KeySearch(bool FromFirst, TDataSet* DataSet, TField* Field, bool CaseSensiti
     daGetIndexName(DataSet, Name);
     const TIndexDef* Named = nullptr;
     for (int I = 0; I < DataSet->IndexDefs().Count(); ++I)
-        if (SameText(DataSet->IndexDefs()[I].Name, Name)) Named = &DataSet->IndexDefs()[I];
+        if (daSameText(DataSet->IndexDefs()[I].Name, Name)) Named = &DataSet->IndexDefs()[I];
     if (!Named || !DataSet->FindField(FirstIndexField(Named->Fields))) return -1;
-    if (!SameText(FirstIndexField(Active.Fields), Field->FieldName())) return -1;
+    if (!daSameText(FirstIndexField(Active.Fields), Field->FieldName())) return -1;
     // On the value already, a next search goes on to the following record of it.
-    if (!FromFirst && daLocateTextMatches(Field->AsString(), Wanted, CaseSensitive, mtExactMatch)) return -1;
+    if (!FromFirst && daLocateTextMatches(Field->Text(), Wanted, CaseSensitive, mtExactMatch)) return -1;
     const TFieldType T = Field->DataType();
     const bool Text = T == ftString || T == ftFixedChar || T == ftWideString;
     if (Text && CaseSensitive == ((Active.Options & ixCaseInsensitive) != 0)) return -1;
@@ -129,7 +130,7 @@ bool daLocateFieldValue(bool FromFirst, TDataSet* DataSet, const String& FieldNa
         // A text field's text where it lies, rather than a copy for every record.
         if (StringView Text; Field->DisplayTextView(Text))
             return daLocateTextMatches(Text, Wanted, CaseSensitive, MatchType);
-        return daLocateTextMatches(Field->AsString(), Wanted, CaseSensitive, MatchType);
+        return daLocateTextMatches(Field->Text(), Wanted, CaseSensitive, MatchType);
     };
 
     if (MatchType == mtExactMatch && !Memo)

@@ -437,6 +437,43 @@ TEST(FilterSQL, ARangeIsWrittenAsRecordMatchingComparesIt) {
     }
 }
 
+// Starts with, contains and ends with are a LIKE of the field's text in the filter text, with or
+// without the LIKE option, so that the filter text keeps what record matching keeps.
+TEST(FilterText, StartsContainsAndEndsAreALikeWithOrWithoutTheLikeOption) {
+    struct TCase {
+        TdaFilterMatchType Match;
+        const char16_t* Value;
+        bool Case;
+        std::string Condition;
+        std::vector<int> Ids;
+    };
+    const TCase Cases[] = {
+        {fdMatchStart, u"bra", false, "(Upper([NAME]) like 'BRA%')", {4}},
+        {fdMatchAny, u"RIE", false, "(Upper([NAME]) like '%RIE%')", {7}},
+        {fdMatchEnd, u"Motor", false, "(Upper([NAME]) like '%MOTOR')", {1}},
+        {fdMatchAny, u"rg", true, "([NAME] like '%rg%')", {1, 2}},
+    };
+    for (bool Like : {false, true})
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(C.Condition + (Like ? ", the LIKE option" : ""));
+            TTempFolder Folder;
+            TComponent Owner(nullptr);
+            TPartsData Data(dkSQLiteTable, &Owner, Folder);
+            auto* Source = new TDataSource(&Owner);
+            Source->SetDataSet(Data.DS);
+            auto* F = new TdaFilterDialog(&Owner);
+            F->SetDataSource(Source);
+            F->FilterPropertyOptions()->DatasetFilterType = fdUseFilterProp;
+            F->FilterPropertyOptions()->UseLikeOperator = Like;
+            SetCriteria(F, {{u"NAME", C.Match, C.Value, C.Case}});
+            TQuestionScript Script;
+            F->ApplyFilter();
+            EXPECT_TRUE(Script.Asked().empty());
+            EXPECT_EQ(StringToUtf8(Trim(Data.DS->Filter())), C.Condition);
+            EXPECT_EQ(Data.Ids(), C.Ids);
+        }
+}
+
 TEST(FilterSQL, AnApostropheIsQuotedAsPatchOneSays) {
     struct TCase {
         TDlgDataSetKind Kind;

@@ -308,6 +308,113 @@ TEST(FilterRoads, BooleansMemosAndDatesGiveOneAnswerOnEveryRoad) {
     }
 }
 
+// A field's OnGetText changes what it shows, not what it holds: every road matches the value's
+// text, the one sqlite3 compares. A currency is matched on its number ("3", not "3.00").
+TEST(FilterRoads, FieldsWithTheirOwnTextAndACurrencyAreMatchedOnTheirValuesOnEveryRoad) {
+    const std::string Sql = "CREATE TABLE shown (ID INTEGER NOT NULL UNIQUE, ACTIVE BOOLEAN, NOTE TEXT, NAME "
+                            "VARCHAR(20), PRICE REAL);"
+                            "INSERT INTO shown VALUES (1, 1, 'alpha', 'bravo', 3);"
+                            "INSERT INTO shown VALUES (2, 0, 'beta', 'Alpha', 4.5);"
+                            "INSERT INTO shown VALUES (3, NULL, NULL, NULL, 10);"
+                            "INSERT INTO shown VALUES (4, 1, 'Alphabet', 'ab', 3.25);"
+                            "INSERT INTO shown VALUES (5, 0, '', '', NULL);";
+    struct TCase {
+        const char* Name;
+        TRoadCriterion Criterion;
+        std::string Sql;
+    };
+    const TCase Cases[] = {
+        {"a memo starts with", {u"NOTE", fdMatchStart, u"al"}, "lower(NOTE) LIKE 'al%'"},
+        {"a memo equals", {u"NOTE", fdMatchExact, u"beta"}, "NOTE = 'beta'"},
+        {"a Boolean starts with", {u"ACTIVE", fdMatchStart, u"T"}, "ACTIVE = 1"},
+        {"a Boolean equals, not",
+         {u"ACTIVE", fdMatchExact, u"false", {}, {}, false, true},
+         "coalesce(ACTIVE, 2) <> 0"},
+        {"a text contains", {u"NAME", fdMatchAny, u"ra"}, "instr(lower(NAME), 'ra') > 0"},
+        {"a text ends with", {u"NAME", fdMatchEnd, u"B"}, "lower(NAME) LIKE '%b'"},
+        {"a number equals", {u"PRICE", fdMatchExact, u"3"}, "PRICE = 3"},
+        {"a number ends with 0",
+         {u"PRICE", fdMatchEnd, u"0"},
+         "PRICE IS NOT NULL AND printf('%.15g', PRICE) LIKE '%0'"},
+        {"a number ends with 5",
+         {u"PRICE", fdMatchEnd, u"5"},
+         "PRICE IS NOT NULL AND printf('%.15g', PRICE) LIKE '%5'"},
+    };
+    for (bool Currency : {false, true})
+        for (const TRoad& Road : Roads) {
+            // A currency field is one of the memory table's kinds.
+            if (Currency && Road.Kind != dkMemoryTable) continue;
+            SCOPED_TRACE(std::string(Road.Name) + (Currency ? ", a currency" : ""));
+            TTempFolder Folder;
+            TComponent Owner(nullptr);
+            TPartsData Shown(Road.Kind, &Owner, Folder, Sql, "shown");
+            if (Currency) {
+                auto* Mem = new TMemDataSet(&Owner);
+                for (int I = 0; I < Shown.DS->FieldCount(); ++I) {
+                    TField* F = Shown.DS->Fields()[I];
+                    Mem->FieldDefs().Add(F->FieldName(),
+                                         F->FieldName() == u"PRICE" ? ftCurrency : F->DataType(), F->Size());
+                }
+                Mem->Open();
+                for (Shown.DS->First(); !Shown.DS->Eof(); Shown.DS->Next()) {
+                    Mem->Append();
+                    for (int I = 0; I < Shown.DS->FieldCount(); ++I)
+                        Mem->Fields()[I]->SetValue(Shown.DS->Fields()[I]->Value());
+                    Mem->Post();
+                }
+                Mem->First();
+                ASSERT_EQ(Mem->FieldByName(u"PRICE")->Text(), FloatToStrF(3, ffFixed, 15, 2));
+                Shown.DS = Mem;
+            }
+            for (int I = 1; I < Shown.DS->FieldCount(); ++I)
+                Shown.DS->Fields()[I]->OnGetText = [](TField*, String& Text, bool) { Text = u"#" + Text; };
+            auto* Source = new TDataSource(&Owner);
+            Source->SetDataSet(Shown.DS);
+            auto* F = new TdaFilterDialog(&Owner);
+            F->SetDataSource(Source);
+            F->SetFilterMethod(Road.Method);
+            F->FilterPropertyOptions()->DatasetFilterType = Road.FilterType;
+            for (const TCase& C : Cases) {
+                SCOPED_TRACE(C.Name);
+                TQuestionScript Script;
+                Apply(F, {C.Criterion});
+                EXPECT_TRUE(Script.Asked().empty());
+                EXPECT_EQ(Shown.Ids(),
+                          Sqlite3Ids(Shown.File, "SELECT ID FROM shown WHERE " + C.Sql + " ORDER BY ID;"));
+                Apply(F, {});
+            }
+        }
+}
+
+// Each date the filter text or the SQL writes is handed to OnEncodeDateTime with the field's name,
+// whatever the column text around it (brackets, quotes).
+TEST(FilterRoads, EveryRoadNamesTheFieldToTheDateEvent) {
+    for (const TRoad& Road : Roads) {
+        if (Road.FilterType == fdUseOnFilter && Road.Method == fdByFilter) continue; // writes no text
+        SCOPED_TRACE(Road.Name);
+        TTempFolder Folder;
+        TComponent Owner(nullptr);
+        TPartsData Parts(Road.Kind, &Owner, Folder);
+        auto* Source = new TDataSource(&Owner);
+        Source->SetDataSet(Parts.DS);
+        auto* F = new TdaFilterDialog(&Owner);
+        F->SetDataSource(Source);
+        F->SetFilterMethod(Road.Method);
+        F->FilterPropertyOptions()->DatasetFilterType = Road.FilterType;
+        F->FilterPropertyOptions()->UseBracketsAroundFields = true;
+        std::vector<std::string> Names;
+        F->OnEncodeDateTime = [&](TDateTime, TFieldType, const String& Name, String&) {
+            Names.push_back(StringToUtf8(Name));
+        };
+        TQuestionScript Script;
+        Apply(F,
+              {{u"MADE", fdMatchExact, u"1.3.2024"}, {u"MADE", fdMatchRange, {}, u"1.1.2024", u"1.3.2024"}});
+        EXPECT_TRUE(Script.Asked().empty());
+        EXPECT_EQ(Names, (std::vector<std::string>{"MADE", "MADE", "MADE"}));
+        EXPECT_EQ(Parts.Ids(), (std::vector<int>{1, 4}));
+    }
+}
+
 namespace {
 
 DECLARE_ENUM(TOwnFilterOption, Byte, ofEnabled, ofCaseInsensitive)
@@ -555,6 +662,12 @@ TEST(FilterRoads, RandomTablesAndCriteriaGiveOneAnswerOnEveryRoad) {
             TTempFolder Folder;
             TComponent Owner(nullptr);
             TPartsData Mix(Road.Kind, &Owner, Folder, Sql, "mix");
+            // A field's own text is what it shows: every road matches the value all the same.
+            if (Seed == 2)
+                for (int I = 0; I < Mix.DS->FieldCount(); ++I)
+                    Mix.DS->Fields()[I]->OnGetText = [](TField*, String& Text, bool) {
+                        Text = u"<" + Text + u">";
+                    };
             auto* Source = new TDataSource(&Owner);
             Source->SetDataSet(Mix.DS);
             auto* F = new TdaFilterDialog(&Owner);
