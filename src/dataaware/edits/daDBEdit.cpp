@@ -1397,27 +1397,37 @@ void TdaDBCustomEdit::KeyPress(Char& Key) {
     }
 }
 
+bool TdaDBCustomEdit::IsMultiLineWindow() const {
+    return HandleAllocated() && (GetWindowLong(WindowHandle(), GWL_STYLE) & ES_MULTILINE) != 0;
+}
+
 void TdaDBCustomEdit::CNKeyDown(TWMKeyDown& Message) {
     if (ComponentState().Contains(csDesigning)) return TdaCustomMaskEdit::CNKeyDown(Message);
     const Word Key = Message.CharCode();
+    // Enter without Ctrl in an edit that wants returns is a new line, never a dialog key.
+    if (WantReturns() && Key == VK_RETURN && !KeyDataToShiftState(Message.KeyData()).Contains(ssCtrl)) {
+        Message.Result = 0;
+        return;
+    }
+    const bool MultiLine = IsMultiLineWindow();
     // A multi-line window would keep Enter and Esc; its parent (a dialog's default or cancel
     // button) gets them first unless Patch[3] says otherwise.
     if (!Patch[3] && (Key == VK_RETURN || Key == VK_ESCAPE) &&
-        (!Modified() || (!WantReturns() && Key == VK_RETURN)) && Parent() && HandleAllocated() &&
-        (GetWindowLong(WindowHandle(), GWL_STYLE) & ES_MULTILINE) != 0 &&
+        (!Modified() || (!WantReturns() && Key == VK_RETURN)) && Parent() && MultiLine &&
         Parent()->Perform(Message.Msg, Message.WParam, Message.LParam) != 0) {
         Message.Result = 1;
         return;
     }
+    // An unmodified single-line edit has nothing for Escape to reset: the form's cancel button
+    // takes it, with or without WantReturns.
+    TValueScope<bool> Escape(FEscapeForTheForm, Key == VK_ESCAPE && !MultiLine && !Modified());
     TdaCustomMaskEdit::CNKeyDown(Message);
 }
 
 void TdaDBCustomEdit::WMGetDlgCode(TWMGetDlgCode& Message) {
     // A multi-line window keeps Enter and Esc, as the system's multi-line edit does; the key-down
     // step above decides which of them its parent sees first.
-    const bool MultiLine =
-        HandleAllocated() && (GetWindowLong(WindowHandle(), GWL_STYLE) & ES_MULTILINE) != 0;
-    Message.Result = EditDialogCode(WantReturns() || MultiLine, false);
+    Message.Result = EditDialogCode((WantReturns() && !FEscapeForTheForm) || IsMultiLineWindow(), false);
 }
 
 void TdaDBCustomEdit::WndProc(TMessage& Message) {

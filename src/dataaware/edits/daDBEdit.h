@@ -357,8 +357,11 @@ private:
     String FDisplayFormat;
     bool FDisableThemes = false;
     bool FMouseInControl = false;
+    // Set while an unmodified single-line edit's Escape asks for the dialog code: it is the form's.
+    bool FEscapeForTheForm = false;
     std::unique_ptr<TControlCanvas> FCanvas;
 
+    bool IsMultiLineWindow() const;
     // Whether a grid hosts the edit's keys with this selection (of a text Len long).
     bool GridSeesKeys(int Start, int End, int Len) const;
     void SyncMaxLength();

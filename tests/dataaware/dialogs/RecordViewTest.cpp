@@ -311,6 +311,54 @@ TEST(RecordViewLines, ARawBinaryFieldGetsNoControl) {
     EXPECT_EQ(Script.Asked().size(), 1u);
 }
 
+// The view's memo wants returns, real keys: Enter there starts a new line and leaves the view
+// open; Escape first resets the typed memo, then, with nothing left to reset, cancels the view.
+TEST(RecordViewLines, EnterInTheMemoIsANewLineAndEscapeResetsItBeforeItCancels) {
+    TForm Owner{nullptr};
+    auto* DS = new TMemDataSet(&Owner);
+    DS->FieldDefs().Add(u"NAME", ftString, 20);
+    DS->FieldDefs().Add(u"NOTES", ftMemo, 0);
+    DS->Open();
+    DS->Append();
+    DS->FieldByName(u"NAME")->SetAsString(u"Uno");
+    DS->FieldByName(u"NOTES")->SetAsString(u"Blink");
+    DS->Post();
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(DS);
+    auto* View = new TdaRecordViewDialog(&Owner);
+    View->SetDataSource(Source);
+    TQuestionScript Script;
+    Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm* F) {
+        TdaDBEditMemo* Memo = nullptr;
+        for (TControl* C : View->FieldControls())
+            if (auto* M = dynamic_cast<TdaDBEditMemo*>(C)) Memo = M;
+        ASSERT_NE(Memo, nullptr);
+        Memo->SetFocus();
+        ASSERT_TRUE(WaitUntil([&] { return Memo->Focused(); }));
+        ASSERT_FALSE(Memo->Modified());
+        Memo->SetSelStart(5);
+        SynthKey(Memo, VK_RETURN);
+        ProcessMessages();
+        EXPECT_EQ(F->ModalResult(), mrNone);
+        EXPECT_TRUE(Memo->Modified());
+        EXPECT_EQ(U8(Memo->Text()), "Blink\r\n");
+        SynthKey(Memo, VK_ESCAPE);
+        ProcessMessages();
+        EXPECT_EQ(F->ModalResult(), mrNone);
+        EXPECT_EQ(U8(Memo->Text()), "Blink");
+        EXPECT_FALSE(Memo->Modified());
+        // The record went into editing with the Enter: the view asks before it drops it.
+        SynthKey(Memo, VK_ESCAPE);
+        EXPECT_TRUE(WaitUntil([&] { return F->ModalResult() == mrCancel; }));
+    }));
+    Script.Answer(mrNo);
+    EXPECT_FALSE(View->Execute());
+    ASSERT_EQ(Script.Asked().size(), 2u);
+    EXPECT_EQ(U8(Script.Asked()[1].Text), "Changes have been made!  Do you wish to save your changes?");
+    EXPECT_EQ(DS->State(), dsBrowse);
+    EXPECT_EQ(U8(DS->FieldByName(u"NOTES")->AsString()), "Blink");
+}
+
 TEST(RecordViewLines, NoActiveDataSetIsAWarning) {
     TForm Owner{nullptr};
     auto* View = new TdaRecordViewDialog(&Owner);

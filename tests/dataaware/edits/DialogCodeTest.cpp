@@ -92,3 +92,56 @@ TEST(DialogCode, EnterEscapeAndTabFollowTheControlsSwitchesOnAFormWithDefaultAnd
         EXPECT_EQ(Control->Focused(), C.WantTabs);
     }
 }
+
+// A bound edit and the form's buttons, real keys: Enter is a new line wherever WantReturns is
+// on; Escape stays to reset a modified edit that wants returns or has several lines, and is the
+// cancel button's wherever there is nothing to reset.
+TEST(DialogCode, ABoundEditKeepsEnterByWantReturnsAndEscapeOnlyWhileItHasSomethingToReset) {
+    for (bool MultiLine : {false, true})
+        for (bool WantReturns : {false, true})
+            for (bool Modified : {false, true})
+                for (Word Key : {Word(VK_RETURN), Word(VK_ESCAPE)}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << (MultiLine ? "several lines" : "one line")
+                                 << (WantReturns ? ", returns" : "") << (Modified ? ", modified" : "")
+                                 << (Key == VK_RETURN ? ", Enter" : ", Escape"));
+                    TForm Form(nullptr);
+                    Form.SetBounds(0, 0, 400, 300);
+                    auto* Edit = new TdaDBEdit(&Form);
+                    Edit->SetParent(&Form);
+                    Edit->SetBounds(10, 10, 200, 80);
+                    Edit->SetWordWrap(MultiLine);
+                    Edit->SetWantReturns(WantReturns);
+                    int Oks = 0, Cancels = 0;
+                    auto* Ok = new TButton(&Form);
+                    Ok->SetParent(&Form);
+                    Ok->SetBounds(10, 130, 75, 25);
+                    Ok->SetDefault(true);
+                    Ok->OnClick = [&](TObject*) { ++Oks; };
+                    auto* Cancel = new TButton(&Form);
+                    Cancel->SetParent(&Form);
+                    Cancel->SetBounds(100, 130, 75, 25);
+                    Cancel->SetCancel(true);
+                    Cancel->OnClick = [&](TObject*) { ++Cancels; };
+                    Form.Show();
+                    Edit->SetFocus();
+                    ASSERT_TRUE(WaitUntil([&] { return Edit->Focused(); }));
+                    if (Modified) {
+                        SynthKey(Edit, 'A');
+                        ASSERT_TRUE(WaitUntil([&] { return Edit->Modified(); }));
+                    }
+                    ASSERT_EQ(Edit->Modified(), Modified);
+                    SynthKey(Edit, Key);
+                    ProcessMessages();
+                    if (Key == VK_RETURN) {
+                        EXPECT_EQ(Oks, WantReturns ? 0 : 1);
+                    } else {
+                        const bool Kept = Modified && (WantReturns || MultiLine);
+                        EXPECT_EQ(Cancels, Kept ? 0 : 1);
+                        // Kept, it reset the edit.
+                        if (Kept) {
+                            EXPECT_EQ(U8(Edit->Text()), "");
+                        }
+                    }
+                }
+}
