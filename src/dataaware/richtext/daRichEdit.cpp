@@ -1151,7 +1151,13 @@ void TdaDBRichEdit::WndProc(TMessage& Message) {
         if (AutoSelect()) SelectAll();
         return;
     case CM_EXIT:
-        if (Field()) {
+        if (Field() && Modified() && !FDataLink->Editing()) {
+            // The record was cancelled under the typed text (a program's Cancel hides a grid's
+            // cell controls before their links hear of it): there is nothing to write it to, and
+            // the control shows the record again.
+            SetModified(false);
+            FDataLink->Reset();
+        } else if (Field()) {
             TScopeExit Refocus([&] { SetFocus(); });
             FDataLink->UpdateRecord();
             Refocus.Release();

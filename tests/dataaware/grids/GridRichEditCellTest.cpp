@@ -300,3 +300,29 @@ TEST(GridRichEditCell, WithAllItsParagraphsSelectedTheCellsControlLetsTheCaretKe
             << " " << F.DS->RecNo();
     }
 }
+
+// A program's Cancel while the cell's control holds typed text: the grid hides the control, and
+// its exit finds the record cancelled. Nothing is written, nothing is raised, and the control
+// shows the record's text again, on the cell and when it is put over the cell again.
+TEST(GridRichEditCell, AProgramsCancelDropsTheTypedTextWithoutAnError) {
+    RichCellForm F;
+    ASSERT_TRUE(F.ClickDocCell());
+    F.Rich->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return F.Rich->Focused(); }));
+    const String Stored = F.Rich->Text();
+    F.Rich->SetSelStart(0);
+    SynthKey(F.Rich, 'X');
+    ASSERT_TRUE(WaitUntil([&] { return F.Rich->Modified(); }));
+    ASSERT_EQ(F.DS->State(), dsEdit);
+    ASSERT_NE(F.Rich->Text(), Stored);
+    EXPECT_NO_THROW(F.DS->Cancel());
+    ProcessMessages();
+    EXPECT_EQ(F.DS->State(), dsBrowse);
+    EXPECT_FALSE(F.Rich->Modified());
+    const TBytes Doc = static_cast<TBlobField*>(F.DS->FieldByName(u"DOC"))->AsBytes();
+    EXPECT_EQ(std::string(Doc.begin(), Doc.end()).find("XBlink"), std::string::npos);
+    // Put over the cell again, it shows the record.
+    ProcessMessagesFor(static_cast<int>(GetDoubleClickTime()) + 100);
+    ASSERT_TRUE(F.ClickDocCell());
+    EXPECT_EQ(F.Rich->Text(), Stored);
+}
