@@ -231,11 +231,11 @@ String TdaFilterDlg::FieldNameOfLabel(const String& Label) {
     for (int I = 0; I < DlgComponent->SelectedFields()->Count(); ++I) {
         const String Line = DlgComponent->SelectedFields()->Strings(I);
         const size_t Semi = Line.find(u';');
-        if (Semi != String::npos && SameText(daShownLabel(Line.substr(Semi + 1)), Label))
+        if (Semi != String::npos && daSameText(daShownLabel(Line.substr(Semi + 1)), Label))
             return Line.substr(0, Semi);
     }
     for (int I = 0; I < DlgComponent->DBFieldCount(); ++I)
-        if (SameText(daShownLabel(DlgComponent->DBField(I)->DisplayLabel), Label))
+        if (daSameText(daShownLabel(DlgComponent->DBField(I)->DisplayLabel), Label))
             return DlgComponent->DBField(I)->LogicalFieldName;
     return Label;
 }
@@ -257,8 +257,8 @@ void TdaFilterDlg::CopyList(TList* FromList, TList* ToList) {
         D->FieldName = S->FieldName;
         if (DlgDataSet)
             for (int F = 0; F < DlgDataSet->FieldCount(); ++F)
-                if (SameText(daShownLabel(DlgDataSet->Fields()[F]->DisplayLabel()),
-                             daShownLabel(D->DisplayLabel))) {
+                if (daSameText(daShownLabel(DlgDataSet->Fields()[F]->DisplayLabel()),
+                               daShownLabel(D->DisplayLabel))) {
                     D->FieldName = DlgDataSet->Fields()[F]->FieldName();
                     break;
                 }
@@ -269,7 +269,7 @@ void TdaFilterDlg::CopyList(TList* FromList, TList* ToList) {
 bool TdaFilterDlg::GetFilterField(const String& ADisplayLabel, TdaFieldInfo*& FldInfo) {
     for (int I = 0; I < FieldInfo->Count(); ++I) {
         auto* F = static_cast<TdaFieldInfo*>(FieldInfo->Items(I));
-        if (SameText(daShownLabel(F->DisplayLabel), daShownLabel(ADisplayLabel))) {
+        if (daSameText(daShownLabel(F->DisplayLabel), daShownLabel(ADisplayLabel))) {
             FldInfo = F;
             return true;
         }
@@ -377,7 +377,7 @@ bool TdaFilterDlg::ValidFor(TFieldType T, const String& Text, bool Words) const 
         Pieces.push_back(Text);
     // Each word of a value, or the one bound, as the component checks them.
     for (const String& P : Pieces)
-        if (!SameText(Trim(P), DlgComponent->FieldOperators()->NullChar()) &&
+        if (!daSameText(Trim(P), DlgComponent->FieldOperators()->NullChar()) &&
             !daFilterWordFitsType(T, P, !Words))
             return false;
     return true;
@@ -593,7 +593,7 @@ void TdaFilterDlg::FormShow(TObject*) {
             if (TField* F = DlgDataSet ? DlgDataSet->FindField(D->DefaultField) : nullptr)
                 Label = daShownLabel(F->DisplayLabel());
             for (int I = 0; I < FieldsListBox->Items()->Count() && At < 0; ++I)
-                if (SameText(FieldsListBox->Items()->Strings(I), Label)) At = I;
+                if (daSameText(FieldsListBox->Items()->Strings(I), Label)) At = I;
         }
         FieldsListBox->SetItemIndex(At >= 0 ? At : (FieldsListBox->Items()->Count() > 0 ? 0 : -1));
     } else {

@@ -4,6 +4,7 @@
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDataSetUtils.h"
 #include "dataaware/foundation/daIntl.h"
+#include "dataaware/foundation/daStrUtils.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Strings.h"
 
@@ -125,7 +126,7 @@ TField* TdaFormGridFilterTypes::ColumnField() const {
 
 TdaFieldInfo* TdaFormGridFilterTypes::FindItem(const String& FieldName) const {
     for (int I = 0; I < Filters()->FieldInfo->Count(); ++I)
-        if (SameText(Filters()->Criterion(I)->FieldName, FieldName)) return Filters()->Criterion(I);
+        if (daSameText(Filters()->Criterion(I)->FieldName, FieldName)) return Filters()->Criterion(I);
     return nullptr;
 }
 
@@ -250,7 +251,7 @@ void TdaFormGridFilterTypes::PopupFilterMenuPopup(TObject* /*Sender*/) {
         String Caption = daGlobalIntl->GridTitleMenu()->GroupByCaption;
         Caption = Caption.empty() ? u"Group By " + Field->DisplayName() : Caption + Field->DisplayName();
         GroupBy1->SetCaption(Caption);
-        GroupBy1->SetChecked(SameText(Grid->GroupFieldName(), Name));
+        GroupBy1->SetChecked(daSameText(Grid->GroupFieldName(), Name));
         ClearGroupBy1->SetVisible(GroupBy1->Checked());
         if (!O.Contains(sfoSortAscending))
             CanAsc = false;
@@ -265,10 +266,10 @@ void TdaFormGridFilterTypes::PopupFilterMenuPopup(TObject* /*Sender*/) {
         TIndexDef Active;
         SortSmallesttoLargest1->SetChecked(false);
         SortLargesttoSmallest1->SetChecked(false);
-        if (daGetActiveIndexDef(DS, Active) && SameText(FirstField(Active.Fields), Name)) {
+        if (daGetActiveIndexDef(DS, Active) && daSameText(FirstField(Active.Fields), Name)) {
             (Active.Options & ixDescending ? SortLargesttoSmallest1 : SortSmallesttoLargest1)
                 ->SetChecked(true);
-        } else if (SameText(FirstField(DS->IndexFieldNames()), Name)) {
+        } else if (daSameText(FirstField(DS->IndexFieldNames()), Name)) {
             SortSmallesttoLargest1->SetChecked(true);
         }
     }

@@ -11,6 +11,7 @@
 #include "dataaware/foundation/daIntl.h"
 #include "dataaware/richtext/daMemoDlg.h"
 #include "dataaware/richtext/daRichEdit.h"
+#include "dataaware/foundation/daStrUtils.h"
 #include "platform/base/Math.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Graphics.h"
@@ -86,7 +87,7 @@ TdaDBCheckBox::~TdaDBCheckBox() = default;
 void TdaDBCheckBox::DataChange() {
     FLoading = true;
     TField* F = Field();
-    SetChecked(F && !F->IsNull() && SameText(F->AsString(), ValueChecked));
+    SetChecked(F && !F->IsNull() && daSameText(F->AsString(), ValueChecked));
     FLoading = false;
 }
 

@@ -9,6 +9,7 @@
 #include "dataaware/foundation/daDrawUtils.h"
 #include "dataaware/foundation/daFieldSettings.h"
 #include "dataaware/foundation/daIntl.h"
+#include "dataaware/foundation/daStrUtils.h"
 
 #include "platform/base/Format.h"
 #include "platform/base/ScopeGuard.h"
@@ -39,7 +40,7 @@ namespace {
 
 int SelectedLineOf(TStrings* List, const String& FieldName) {
     for (int I = 0; I < List->Count(); ++I)
-        if (SameText(daSplitTabs(List->Strings(I))[0], FieldName)) return I;
+        if (daSameText(daSplitTabs(List->Strings(I))[0], FieldName)) return I;
     return -1;
 }
 
@@ -719,9 +720,9 @@ bool TdaCustomDBGrid::ProportionalResizeActive() const {
 
 TdaColumn* TdaCustomDBGrid::ColumnByName(const String& Name) const {
     for (TdaColumn* C : FColItems)
-        if (SameText(C->FieldName(), Name)) return C;
+        if (daSameText(C->FieldName(), Name)) return C;
     for (TdaColumn* C : FSavedColItems)
-        if (SameText(C->FieldName(), Name)) return C;
+        if (daSameText(C->FieldName(), Name)) return C;
     return FDummyColumn.get();
 }
 
@@ -982,7 +983,7 @@ void TdaCustomDBGrid::DefineFieldMap() {
     // Columns hidden by the program keep their remembered title and width.
     for (TdaColumn* C : FSavedColItems)
         if (!C->Visible() && std::none_of(Shown.begin(), Shown.end(), [&](TdaColumn* S) {
-                return SameText(S->FieldName(), C->FieldName());
+                return daSameText(S->FieldName(), C->FieldName());
             })) {
             auto* Keep = new TdaColumn(this, C->FieldName());
             Keep->FVisible = false;
@@ -1798,7 +1799,7 @@ void TdaCustomDBGrid::DoTitleButtonClick(const String& FieldName) {
     daGetFirstIndexField(DS, SortField);
     bool Descending = daIsIndexDescending(DS);
     if (OnQuerySortField) OnQuerySortField(this, SortField, Descending);
-    Descending = SameText(SortField, FieldName) && !Descending;
+    Descending = daSameText(SortField, FieldName) && !Descending;
     bool CanSort = true;
     if (OnCanSort) OnCanSort(this, FieldName, Descending, CanSort);
     if (CanSort) Sort(FieldName, Descending);

@@ -7,6 +7,7 @@
 #include "dataaware/foundation/daDrawUtils.h"
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daIntl.h"
+#include "dataaware/foundation/daStrUtils.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Themes.h"
 
@@ -233,7 +234,7 @@ void TdaCustomDBGrid::DoAfterDrawCell(TdaCustomDrawGridCellInfo& Info) {
 
 void TdaCustomDBGrid::PrepareGroupCellLines(const String& Text, TdaCustomDrawGridCellInfo& Info) {
     if (FGroupFieldName.empty() || !Info.Field || Info.DataRow < 0 ||
-        SameText(Info.Field->FieldName(), FGroupFieldName))
+        daSameText(Info.Field->FieldName(), FGroupFieldName))
         return;
     String Other;
     if (GetNextRecordText(Info.Field->FieldName(), Other) && Other == Text)
@@ -1304,7 +1305,7 @@ bool TdaCustomDBGrid::DrawControlCell(int ACol, int ARow, const TRect& ARect, TG
             Checked = !Field->IsNull() && Field->AsBoolean();
             if (LowerCase(On) == u"false") Checked = !Checked;
         } else {
-            Checked = SameText(Text, On);
+            Checked = daSameText(Text, On);
         }
         const int L = (ARect.Left + ARect.Right - 10) / 2, T = (ARect.Top + ARect.Bottom - 10) / 2;
         DrawCheckBox(TRect(L, T, L + 10, T + 10), ACol, Checked, ARow);

@@ -331,7 +331,7 @@ TField* TdaDBGrid::GetActiveField() const {
 void TdaDBGrid::SetActiveField(const String& AFieldName) {
     if (!DataLink()->Active()) return;
     for (int C = IndicatorOffset(); C < ColCount(); ++C)
-        if (TField* F = Fields(C - IndicatorOffset()); F && SameText(F->FieldName(), AFieldName)) {
+        if (TField* F = Fields(C - IndicatorOffset()); F && daSameText(F->FieldName(), AFieldName)) {
             SetSelectedIndex(C - IndicatorOffset());
             return;
         }

@@ -2,6 +2,7 @@
 #include "dataaware/grids/daGridTitleMenu.h"
 
 #include "dataaware/foundation/daDataSetUtils.h"
+#include "dataaware/foundation/daStrUtils.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Themes.h"
@@ -125,7 +126,7 @@ int TdaCustomDBGrid::TitleSortFilterGlyph(TField* Field) {
     bool Descending = daIsIndexDescending(DS);
     if (OnQuerySortField) OnQuerySortField(this, SortField, Descending);
     const bool Filtered = FFormGridFilterTypes && FFormGridFilterTypes->IsFieldFiltered(Field->FieldName());
-    if (!SameText(SortField, Field->FieldName())) return Filtered ? 3 : 0;
+    if (!daSameText(SortField, Field->FieldName())) return Filtered ? 3 : 0;
     if (Descending) return Filtered ? 5 : 2;
     return Filtered ? 4 : 1;
 }

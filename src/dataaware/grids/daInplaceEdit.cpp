@@ -8,6 +8,7 @@
 #include "dataaware/foundation/daRegex.h"
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daFieldSettings.h"
+#include "dataaware/foundation/daStrUtils.h"
 
 #include "platform/base/Strings.h"
 
@@ -118,7 +119,7 @@ void TdaInplaceEdit::LoadMasks() {
         TStrings* Masks = ParentGrid->PictureMasks();
         for (int I = 0; I < Masks->Count(); ++I) {
             const std::vector<String> P = daSplitTabs(Masks->Strings(I));
-            if (!SameText(P[0], F->FieldName())) continue;
+            if (!daSameText(P[0], F->FieldName())) continue;
             FdaPicture.SetPictureMask(P.size() > 1 ? P[1] : String());
             FdaPicture.SetAutoFill(P.size() > 2 ? P[2] == u"T" : true);
             FUsePictureMask = P.size() > 3 ? P[3] == u"T" : true;
@@ -127,7 +128,7 @@ void TdaInplaceEdit::LoadMasks() {
     FdaPicture.SetAllowInvalidExit(false);
     for (int I = 0; I < ParentGrid->RegexMasks()->Count(); ++I) {
         const std::vector<String> P = daSplitTabs(ParentGrid->RegexMasks()->Strings(I));
-        if (!SameText(P[0], F->FieldName())) continue;
+        if (!daSameText(P[0], F->FieldName())) continue;
         FRegexMask.Mask = P.size() > 1 ? P[1] : String();
         FRegexMask.CaseSensitive = P.size() > 2 && P[2] == u"T";
         FRegexMask.ErrorMessage = P.size() > 3 ? P[3] : String();

@@ -4,6 +4,7 @@
 #include "daDBGrid.h"
 
 #include "dataaware/foundation/daIntl.h"
+#include "dataaware/foundation/daStrUtils.h"
 #include "platform/base/Strings.h"
 
 #include <memory>
@@ -43,7 +44,7 @@ TdaTreeNode* TdaSelectColumnsTreeView::CreateNode() {
 
 TdaSelectColumnsTreeNode* TdaSelectColumnsTreeView::CategoryNode(const String& NodeGroups, bool Create) {
     for (TdaTreeNode* N = Items()->GetFirstNode(); N; N = N->GetNextSibling())
-        if (SameText(N->Text(), NodeGroups)) return static_cast<TdaSelectColumnsTreeNode*>(N);
+        if (daSameText(N->Text(), NodeGroups)) return static_cast<TdaSelectColumnsTreeNode*>(N);
     if (!Create) return nullptr;
     auto* Category = static_cast<TdaSelectColumnsTreeNode*>(Items()->Add(nullptr, NodeGroups));
     Category->SetIsCategory(true);
@@ -72,7 +73,7 @@ void TdaSelectColumnsTreeView::AddField(const String& NodeGroups, const String& 
     if (!Field) return;
     for (TdaTreeNode* N = Items()->GetFirstNode(); N; N = N->GetNextSibling()) {
         auto* S = static_cast<TdaSelectColumnsTreeNode*>(N);
-        if (!S->IsCategory() && SameText(S->FieldName(), FieldName)) return;
+        if (!S->IsCategory() && daSameText(S->FieldName(), FieldName)) return;
     }
     if (!ColumnHidden(G, FieldName)) return;
     TdaColumn* C = G->ColumnByName(FieldName);

@@ -345,6 +345,33 @@ TEST_P(PublishedGrid, OrdersTheDatasetByAFieldName) {
     EXPECT_EQ(Fx.Grid->GetActiveField()->FieldName(), u"CITY");
 }
 
+// A field name is found ignoring the case of every letter, as the dataset finds it: the grid
+// selects the column of the field FindField gives for the same name.
+TEST(PublishedGridClass, SetActiveFieldFindsANameIgnoringTheCaseOfEveryLetterAsTheDatasetDoes) {
+    TForm Form(nullptr);
+    auto* DS = new TMemDataSet(&Form);
+    DS->FieldDefs().Add(u"ID", ftInteger);
+    DS->FieldDefs().Add(u"ÄRA", ftString, 10);
+    DS->FieldDefs().Add(u"Größe", ftInteger);
+    DS->FieldDefs().Add(u"ÉTÉ", ftString, 10);
+    DS->Open();
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Grid = new TdaDBGrid(&Form);
+    Grid->SetParent(&Form);
+    Grid->SetBounds(0, 0, 400, 240);
+    Grid->SetDataSource(Source);
+    Form.Show();
+    for (const char16_t* Name : {u"ära", u"GRÖßE", u"größe", u"été", u"Été", u"id", u"ÄRA"}) {
+        SCOPED_TRACE(StringToUtf8(Name));
+        TField* Wanted = DS->FindField(Name);
+        ASSERT_NE(Wanted, nullptr);
+        Grid->SetActiveField(u"ID");
+        Grid->SetActiveField(Name);
+        EXPECT_EQ(Grid->GetActiveField(), Wanted);
+    }
+}
+
 // A dataset whose cursor lives on the client is ordered by its index field names; one whose cursor
 // is elsewhere keeps them and is ordered by an index of its own.
 TEST(PublishedGridClass, AClientSideCursorIsOrderedByItsIndexFieldNames) {
