@@ -130,6 +130,7 @@ bool daLocateFieldValue(bool FromFirst, TDataSet* DataSet, const String& FieldNa
         // A text field's text where it lies, rather than a copy for every record.
         if (StringView Text; Field->DisplayTextView(Text))
             return daLocateTextMatches(Text, Wanted, CaseSensitive, MatchType);
+        // The text the user sees and types: a field's own OnGetText text is found.
         return daLocateTextMatches(Field->Text(), Wanted, CaseSensitive, MatchType);
     };
 
