@@ -193,6 +193,17 @@ const std::vector<TRoadCase>& Cases() {
     return List;
 }
 
+// A filter dialog over DS that takes Road.
+TdaFilterDialog* FilterOnRoad(TComponent* Owner, TDataSet* DS, const TRoad& Road) {
+    auto* Source = new TDataSource(Owner);
+    Source->SetDataSet(DS);
+    auto* F = new TdaFilterDialog(Owner);
+    F->SetDataSource(Source);
+    F->SetFilterMethod(Road.Method);
+    F->FilterPropertyOptions()->DatasetFilterType = Road.FilterType;
+    return F;
+}
+
 void Apply(TdaFilterDialog* F, const std::vector<TRoadCriterion>& Criteria) {
     TdaFilterDialog::FreeCriteria(F->FieldInfo.get());
     for (const TRoadCriterion& C : Criteria) {
@@ -216,12 +227,7 @@ TEST(FilterRoads, EveryRoadKeepsTheRecordsSqlite3Answers) {
         TTempFolder Folder;
         TComponent Owner(nullptr);
         TPartsData Parts(Road.Kind, &Owner, Folder, true);
-        auto* Source = new TDataSource(&Owner);
-        Source->SetDataSet(Parts.DS);
-        auto* F = new TdaFilterDialog(&Owner);
-        F->SetDataSource(Source);
-        F->SetFilterMethod(Road.Method);
-        F->FilterPropertyOptions()->DatasetFilterType = Road.FilterType;
+        auto* F = FilterOnRoad(&Owner, Parts.DS, Road);
         const std::vector<int> All = Sqlite3Ids(Parts.File, "SELECT ID FROM parts ORDER BY ID;");
         for (const TRoadCase& C : Cases()) {
             SCOPED_TRACE(C.Name);
@@ -284,12 +290,7 @@ TEST(FilterRoads, BooleansMemosAndDatesGiveOneAnswerOnEveryRoad) {
         TTempFolder Folder;
         TComponent Owner(nullptr);
         TPartsData Flags(Road.Kind, &Owner, Folder, Sql, "flags");
-        auto* Source = new TDataSource(&Owner);
-        Source->SetDataSet(Flags.DS);
-        auto* F = new TdaFilterDialog(&Owner);
-        F->SetDataSource(Source);
-        F->SetFilterMethod(Road.Method);
-        F->FilterPropertyOptions()->DatasetFilterType = Road.FilterType;
+        auto* F = FilterOnRoad(&Owner, Flags.DS, Road);
         for (const TCase& C : Cases) {
             SCOPED_TRACE(C.Name);
             Apply(F, {});
@@ -368,12 +369,7 @@ TEST(FilterRoads, FieldsWithTheirOwnTextAndACurrencyAreMatchedOnTheirValuesOnEve
             }
             for (int I = 1; I < Shown.DS->FieldCount(); ++I)
                 Shown.DS->Fields()[I]->OnGetText = [](TField*, String& Text, bool) { Text = u"#" + Text; };
-            auto* Source = new TDataSource(&Owner);
-            Source->SetDataSet(Shown.DS);
-            auto* F = new TdaFilterDialog(&Owner);
-            F->SetDataSource(Source);
-            F->SetFilterMethod(Road.Method);
-            F->FilterPropertyOptions()->DatasetFilterType = Road.FilterType;
+            auto* F = FilterOnRoad(&Owner, Shown.DS, Road);
             for (const TCase& C : Cases) {
                 SCOPED_TRACE(C.Name);
                 TQuestionScript Script;
@@ -395,12 +391,7 @@ TEST(FilterRoads, EveryRoadNamesTheFieldToTheDateEvent) {
         TTempFolder Folder;
         TComponent Owner(nullptr);
         TPartsData Parts(Road.Kind, &Owner, Folder);
-        auto* Source = new TDataSource(&Owner);
-        Source->SetDataSet(Parts.DS);
-        auto* F = new TdaFilterDialog(&Owner);
-        F->SetDataSource(Source);
-        F->SetFilterMethod(Road.Method);
-        F->FilterPropertyOptions()->DatasetFilterType = Road.FilterType;
+        auto* F = FilterOnRoad(&Owner, Parts.DS, Road);
         F->FilterPropertyOptions()->UseBracketsAroundFields = true;
         std::vector<std::string> Names;
         F->OnEncodeDateTime = [&](TDateTime, TFieldType, const String& Name, String&) {
@@ -668,12 +659,7 @@ TEST(FilterRoads, RandomTablesAndCriteriaGiveOneAnswerOnEveryRoad) {
                     Mix.DS->Fields()[I]->OnGetText = [](TField*, String& Text, bool) {
                         Text = u"<" + Text + u">";
                     };
-            auto* Source = new TDataSource(&Owner);
-            Source->SetDataSet(Mix.DS);
-            auto* F = new TdaFilterDialog(&Owner);
-            F->SetDataSource(Source);
-            F->SetFilterMethod(Road.Method);
-            F->FilterPropertyOptions()->DatasetFilterType = Road.FilterType;
+            auto* F = FilterOnRoad(&Owner, Mix.DS, Road);
             for (size_t I = 0; I < Runs.size() && Failures < 8; ++I) {
                 Apply(F, {});
                 TQuestionScript Script;

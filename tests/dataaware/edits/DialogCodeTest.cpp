@@ -51,6 +51,23 @@ std::vector<TDialogCase> DialogCases() {
     return Cases;
 }
 
+// A form's default and cancel buttons, counting their clicks.
+struct TDialogButtons {
+    int Oks = 0, Cancels = 0;
+    explicit TDialogButtons(TForm* Form) {
+        auto* Ok = new TButton(Form);
+        Ok->SetParent(Form);
+        Ok->SetBounds(10, 130, 75, 25);
+        Ok->SetDefault(true);
+        Ok->OnClick = [this](TObject*) { ++Oks; };
+        auto* Cancel = new TButton(Form);
+        Cancel->SetParent(Form);
+        Cancel->SetBounds(100, 130, 75, 25);
+        Cancel->SetCancel(true);
+        Cancel->OnClick = [this](TObject*) { ++Cancels; };
+    }
+};
+
 } // namespace
 
 TEST(DialogCode, EnterEscapeAndTabFollowTheControlsSwitchesOnAFormWithDefaultAndCancelButtons) {
@@ -65,17 +82,8 @@ TEST(DialogCode, EnterEscapeAndTabFollowTheControlsSwitchesOnAFormWithDefaultAnd
         auto* Next = new TEdit(&Form);
         Next->SetParent(&Form);
         Next->SetBounds(10, 100, 100, 21);
-        int Oks = 0, Cancels = 0;
-        auto* Ok = new TButton(&Form);
-        Ok->SetParent(&Form);
-        Ok->SetBounds(10, 130, 75, 25);
-        Ok->SetDefault(true);
-        Ok->OnClick = [&](TObject*) { ++Oks; };
-        auto* Cancel = new TButton(&Form);
-        Cancel->SetParent(&Form);
-        Cancel->SetBounds(100, 130, 75, 25);
-        Cancel->SetCancel(true);
-        Cancel->OnClick = [&](TObject*) { ++Cancels; };
+        TDialogButtons Buttons(&Form);
+        const int &Oks = Buttons.Oks, &Cancels = Buttons.Cancels;
         Form.Show();
         auto Type = [&](Word Key) {
             Control->SetFocus();
@@ -112,17 +120,8 @@ TEST(DialogCode, ABoundEditKeepsEnterByWantReturnsAndEscapeOnlyWhileItHasSomethi
                     Edit->SetBounds(10, 10, 200, 80);
                     Edit->SetWordWrap(MultiLine);
                     Edit->SetWantReturns(WantReturns);
-                    int Oks = 0, Cancels = 0;
-                    auto* Ok = new TButton(&Form);
-                    Ok->SetParent(&Form);
-                    Ok->SetBounds(10, 130, 75, 25);
-                    Ok->SetDefault(true);
-                    Ok->OnClick = [&](TObject*) { ++Oks; };
-                    auto* Cancel = new TButton(&Form);
-                    Cancel->SetParent(&Form);
-                    Cancel->SetBounds(100, 130, 75, 25);
-                    Cancel->SetCancel(true);
-                    Cancel->OnClick = [&](TObject*) { ++Cancels; };
+                    TDialogButtons Buttons(&Form);
+                    const int &Oks = Buttons.Oks, &Cancels = Buttons.Cancels;
                     Form.Show();
                     Edit->SetFocus();
                     ASSERT_TRUE(WaitUntil([&] { return Edit->Focused(); }));
