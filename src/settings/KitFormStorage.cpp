@@ -484,9 +484,12 @@ TKitStoredValue::TKitStoredValue(TCollection* ACollection) : TCollectionItem(ACo
 void TKitStoredValue::Published(TPublisher<TKitStoredValue>& P) {
     using C = TKitStoredValue;
     P.Property(u"Name", &C::Name, &C::SetName);
-    // Read through the type information as text; a form definition keeps it with its kind
-    // (DefineProperties).
-    P.Property(u"Value", [](C* V) { return StoredValueText(V->Value()); }).Stored(false);
+    // Text through the type information, which a store's collections and objects read back as a
+    // string value; a form definition keeps the value with its kind (DefineProperties).
+    P.Property(
+         u"Value", [](C* V) { return StoredValueText(V->Value()); },
+         [](C* V, const String& Text) { V->SetValue(Text); })
+        .Stored(false);
     P.Property(u"KeyString", &C::KeyString, &C::SetKeyString);
     P.Property(u"OnSave", &C::OnSave);
     P.Property(u"OnRestore", &C::OnRestore);

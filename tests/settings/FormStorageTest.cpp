@@ -221,6 +221,34 @@ TEST_F(TFormStorageTest, ARefusedCloseSavesNothing) {
     EXPECT_FALSE(HasLine(File, "chkConst_Checked=TRUE"));
 }
 
+// A stored value goes through a store's collections as its text and comes back as a string value
+// of that text, whatever kind it had.
+TEST_F(TFormStorageTest, StoredValuesComeBackThroughAStoresCollectionAsText) {
+    const std::pair<TKitStoredValueData, String> Cases[] = {
+        {String(u"text"), u"text"},
+        {Int64(42), u"42"},
+        {true, u"True"},
+        {String(u"\u00e4 = \u00df"), u"\u00e4 = \u00df"},
+    };
+    TKitStoredValues Written(nullptr);
+    for (const auto& [Value, Text] : Cases) {
+        TKitStoredValue* V = Written.Add();
+        V->SetName(u"V" + IntToStr(V->Index()));
+        V->SetValue(Value);
+    }
+    TStorePtr Store = NewStore(File);
+    Store->WriteCollection(u"Values", &Written);
+    Store->Flush();
+    EXPECT_TRUE(HasLine(File, "Value=42"));
+    TKitStoredValues Read(nullptr);
+    EXPECT_EQ(NewStore(File)->ReadCollection(u"Values", &Read), int(std::size(Cases)));
+    ASSERT_EQ(Read.Count(), int(std::size(Cases)));
+    for (int I = 0; I < Read.Count(); ++I) {
+        EXPECT_EQ(U8(Read.Items(I)->Name()), "V" + std::to_string(I));
+        EXPECT_TRUE(Read.Items(I)->Value() == TKitStoredValueData(Cases[I].second)) << I;
+    }
+}
+
 TEST_F(TFormStorageTest, StoredValuesRoundTripByKindAndScrambled) {
     auto Values = [](TStoredForm* F) {
         TKitStoredValues* V = F->fs1->StoredValues();

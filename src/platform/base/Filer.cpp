@@ -618,6 +618,15 @@ void TReader::ReadProperty(TPersistent* Instance) {
     // A collection is filled in place: its property needs no writer.
     if (const TPropInfo* Prop = GetPropInfo(Target, Name);
         Prop && (Prop->Writer || (Prop->PropType->Kind == tkClass && Prop->Reader))) {
+        // A property that is never written as published, yet found in a definition, was written by
+        // the object's own defined property of that name: that one reads it back, with its kind.
+        if (!Prop->StoredConst && !Prop->StoredProc) {
+            FPropName = Name;
+            Target->DefineProperties(this);
+            const bool Defined = FPropName.empty();
+            FPropName.clear();
+            if (Defined) return;
+        }
         ReadPropValue(Target, Prop);
         return;
     }
