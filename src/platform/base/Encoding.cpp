@@ -5,9 +5,17 @@
 #include "platform/base/Streams.h"
 #include "platform/base/Utf8Private.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -77,10 +85,107 @@ TEncoding* TEncoding::ANSI() {
     return &Instance;
 }
 
+namespace {
+
+// A code page through the toolkit's converters, which know the Windows code pages by name.
+class TCodePageEncoding : public TEncoding {
+public:
+    // A code page of one byte per character reads by a table, made once.
+    explicit TCodePageEncoding(QByteArray AName) : FName(std::move(AName)) {
+        std::array<Char, 256> Table{};
+        for (int B = 0; B < 256; ++B) {
+            QStringDecoder Decoder(FName.constData(), QStringDecoder::Flag::Stateless);
+            const char Byte = static_cast<char>(B);
+            const QString One = Decoder(QByteArrayView(&Byte, 1));
+            if (Decoder.hasError() || One.size() != 1) return;
+            Table[std::size_t(B)] = Char(One[0].unicode());
+        }
+        // The toolkit's table of the first PC code page reads 0xE6 as the Greek mu, where the
+        // system that defined it reads the micro sign.
+        if (FName == "windows-437" || FName == "cp437") Table[0xE6] = u'\u00B5';
+        FSingleBytes = Table;
+        for (int B = 255; B >= 0; --B)
+            FByteOf[Table[std::size_t(B)]] = Byte(B);
+    }
+
+    TBytes GetBytes(const String& S) const override {
+        if (FSingleBytes) {
+            TBytes Out(S.size());
+            for (size_t I = 0; I < S.size(); ++I) {
+                const auto It = FByteOf.find(S[I]);
+                if (It == FByteOf.end())
+                    throw EEncodingError(u"The text holds a character the code page cannot carry");
+                Out[I] = It->second;
+            }
+            return Out;
+        }
+        QStringEncoder Encoder(FName.constData(), QStringEncoder::Flag::Stateless);
+        const QByteArray Out = Encoder(QStringView(S.data(), qsizetype(S.size())));
+        if (Encoder.hasError())
+            throw EEncodingError(u"The text holds a character the code page cannot carry");
+        return TBytes(Out.begin(), Out.end());
+    }
+    String GetString(const Byte* Bytes, size_t ByteCount) const override {
+        if (FSingleBytes) {
+            String Out(ByteCount, u'\0');
+            for (size_t I = 0; I < ByteCount; ++I)
+                Out[I] = (*FSingleBytes)[Bytes[I]];
+            return Out;
+        }
+        QStringDecoder Decoder(FName.constData(), QStringDecoder::Flag::Stateless);
+        const QString Out = Decoder(QByteArrayView(Bytes, qsizetype(ByteCount)));
+        if (Decoder.hasError()) throw EEncodingError(u"The bytes are no text of the code page");
+        return String(reinterpret_cast<const Char*>(Out.utf16()), size_t(Out.size()));
+    }
+    using TEncoding::GetString;
+    TBytes GetPreamble() const override { return {}; }
+
+private:
+    QByteArray FName;
+    std::optional<std::array<Char, 256>> FSingleBytes;
+    std::unordered_map<Char, Byte> FByteOf; // the table read backwards, the lowest byte first
+};
+
+struct TCodePages {
+    std::mutex Lock;
+    std::map<int, std::unique_ptr<TCodePageEncoding>> Known; // null: no converter
+};
+
+TCodePages& CodePages() {
+    static TCodePages Pages;
+    return Pages;
+}
+
+} // namespace
+
+TEncoding* TEncoding::CodePage(int Number) {
+    if (Number == 1252) return ANSI();
+    if (Number == 65001) return UTF8();
+    if (Number <= 0) return nullptr;
+    TCodePages& Pages = CodePages();
+    std::lock_guard Hold(Pages.Lock);
+    auto [It, New] = Pages.Known.try_emplace(Number);
+    if (New) {
+        const std::string N = std::to_string(Number);
+        for (const std::string& Name :
+             {"windows-" + N, "cp" + N, "IBM" + N, std::string(Number == 10000 ? "macintosh" : "")})
+            if (!Name.empty() && QStringDecoder(Name.c_str()).isValid()) {
+                It->second = std::make_unique<TCodePageEncoding>(QByteArray::fromStdString(Name));
+                break;
+            }
+    }
+    return It->second.get();
+}
+
 bool TEncoding::IsStandardEncoding(const TEncoding* Encoding) {
-    return Encoding &&
-           (Encoding == UTF8() || Encoding == Unicode() || Encoding == BigEndianUnicode() ||
-            Encoding == Default() || Encoding == ANSI() || Encoding == ASCII() || Encoding == UTF7());
+    if (!Encoding) return false;
+    if (Encoding == UTF8() || Encoding == Unicode() || Encoding == BigEndianUnicode() ||
+        Encoding == Default() || Encoding == ANSI() || Encoding == ASCII() || Encoding == UTF7())
+        return true;
+    TCodePages& Pages = CodePages();
+    std::lock_guard Hold(Pages.Lock);
+    return std::any_of(Pages.Known.begin(), Pages.Known.end(),
+                       [&](const auto& Page) { return Page.second.get() == Encoding; });
 }
 
 TEncoding* TEncoding::ASCII() {

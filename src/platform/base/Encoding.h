@@ -26,6 +26,12 @@ public:
     static TEncoding* ANSI();  // Windows-1252 by our own table, one byte per character, no preamble
     static TEncoding* ASCII(); // 7-bit ASCII, no preamble
     static TEncoding* UTF7();  // UTF-7, no preamble
+    // A Windows code page by its number (1250 to 1258, 874, 932, 936, 949, 950, 437, 850, 866,
+    // 10000 and whatever else the system's converters know), no preamble: a shared instance, or
+    // null when there is no converter for it; 1252 is ANSI() and 65001 UTF8(). A byte sequence
+    // that is no character there (a lead byte without its second byte, say) and a character it
+    // cannot carry raise EEncodingError.
+    static TEncoding* CodePage(int Number);
 
     // Finds the encoding of Buffer. With Encoding null on entry: a UTF-8, UTF-16 LE or UTF-16 BE
     // byte-order mark selects that encoding, otherwise DefaultEncoding is chosen. With Encoding
@@ -33,7 +39,7 @@ public:
     // preamble found at the start of Buffer (0 when none).
     static size_t GetBufferEncoding(const TBytes& Buffer, TEncoding*& Encoding,
                                     TEncoding* DefaultEncoding = Default());
-    // True for the shared static instances above.
+    // True for the shared instances above, code pages included.
     static bool IsStandardEncoding(const TEncoding* Encoding);
 };
 

@@ -240,6 +240,7 @@ struct TGroupState {
     TDest Dest = dText;
     int SkipAfterUnicode = 1; // \ucN
     int FontNumber = -1;      // the font being defined in the font table
+    int Font = -1;            // the text's font (\f), -1 the document's default font (\deff)
     int RawSpacing = 0;       // \sl, and whether \slmult made it a multiple of single lines
     bool SpacingMultiple = false;
 };
@@ -257,7 +258,8 @@ public:
         P = Start;
         Doc.Paragraphs.clear();
         Current.EndFormat = Default;
-        Stack.push_back(TGroupState{Default, {}, dText, 1, -1});
+        Stack.push_back(TGroupState{});
+        Stack.back().Char = Default;
         bool Opened = false;
         while (P < B.size()) {
             const char C = B[P];
@@ -308,6 +310,12 @@ private:
     String Pending; // text not yet added to Current, in Pending's format
     TRtfCharFormat PendingFormat;
     std::map<int, String> Fonts;
+    // The code page of the bytes of text (\'xx and bytes above 127): the font's character set
+    // or code page, else the document's.
+    std::map<int, int> FontCodePages;
+    int DocCodePage = 1252;
+    int DefaultFont = -1;
+    int Lead = -1;              // the first byte of a character of two, waiting for its second
     std::vector<TColor> Colors; // index 0 is the automatic colour
     bool ColorStarted = false;
     int Red = 0, Green = 0, Blue = 0;
@@ -425,17 +433,64 @@ private:
         FlushText();
     }
 
-    void Byte8(unsigned char C) {
-        if (C < 0x20 && C != '\t') return; // control characters are no text
-        Char Ch = C;
-        if (C >= 0x80) {
-            const String D = TEncoding::ANSI()->GetString(TBytes{C});
-            Ch = D.empty() ? u'?' : D[0];
+    // The Windows code page of a font character set, 0 for the document's.
+    static int CharsetCodePage(int Charset) {
+        static const std::map<int, int> Pages = {{0, 1252},   {77, 10000}, {128, 932},  {129, 949},
+                                                 {134, 936},  {136, 950},  {161, 1253}, {162, 1254},
+                                                 {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257},
+                                                 {204, 1251}, {222, 874},  {238, 1250}, {255, 437}};
+        const auto It = Pages.find(Charset);
+        return It == Pages.end() ? 0 : It->second;
+    }
+
+    int CodePage() const {
+        const TGroupState& G = Stack.back();
+        const int Font = G.Dest == dFontTable ? G.FontNumber : G.Font >= 0 ? G.Font : DefaultFont;
+        const auto It = FontCodePages.find(Font);
+        return It != FontCodePages.end() && It->second > 0 ? It->second : DocCodePage;
+    }
+
+    // The characters of Count bytes in the text's code page; False when they make none.
+    bool Decode(const Byte* Bytes, std::size_t Count) {
+        const TEncoding* E = TEncoding::CodePage(CodePage());
+        if (!E) E = TEncoding::ANSI(); // a code page the system does not know
+        String D;
+        try {
+            D = E->GetString(Bytes, Count);
+        } catch (const EEncodingError&) {
+            return false;
         }
-        Emit(Ch);
+        if (D.empty()) return false;
+        for (Char Ch : D)
+            EmitChar(Ch);
+        return true;
+    }
+
+    void Byte8(unsigned char C) {
+        if (Lead >= 0) {
+            const Byte Pair[2] = {static_cast<Byte>(Lead), C};
+            Lead = -1;
+            if (Decode(Pair, 2)) return;
+            EmitChar(u'?');
+        }
+        if (C < 0x20 && C != '\t') return; // control characters are no text
+        if (C < 0x80) return EmitChar(C);
+        if (!Decode(&C, 1)) Lead = C;
+    }
+
+    // A first byte that nothing completed stands for a character the text lost.
+    void EndLead() {
+        if (Lead < 0) return;
+        Lead = -1;
+        EmitChar(u'?');
     }
 
     void Emit(Char Ch) {
+        EndLead();
+        EmitChar(Ch);
+    }
+
+    void EmitChar(Char Ch) {
         switch (S().Dest) {
         case dText:
             if (Ch < 0x20 && Ch != u'\t' && Ch != u'\v') return; // breaks come from \par and \line only
@@ -485,6 +540,7 @@ private:
     }
 
     void FlushText() {
+        EndLead();
         if (Pending.empty()) return;
         Current.Append(Pending, PendingFormat);
         Pending.clear();
@@ -672,6 +728,8 @@ private:
                 if (!FontName.empty() && G.FontNumber >= 0) EndFont();
                 G.FontNumber = Param;
             }
+            if (W == u"fcharset" && G.FontNumber >= 0) FontCodePages[G.FontNumber] = CharsetCodePage(Param);
+            if (W == u"cpg" && G.FontNumber >= 0) FontCodePages[G.FontNumber] = std::max(0, Param);
             // A name's characters beyond ASCII come as \u, as the text's do.
             if (W != u"u" && W != u"uc") return;
         }
@@ -729,6 +787,7 @@ private:
                 F.Size = HasParam && Param > 0 ? std::min((Param + 1) / 2, 1638) : 12;
             });
         if (W == u"f") {
+            G.Font = Param;
             const auto It = Fonts.find(Param);
             if (It != Fonts.end()) SetChar([&](TRtfCharFormat& F) { F.Name = It->second; });
             return;
@@ -743,7 +802,25 @@ private:
         if (W == u"highlight" || W == u"chcbpat")
             return SetChar([&](TRtfCharFormat& F) { F.BackColor = ColorOf(Param, clNone); });
         if (W == u"protect") return SetChar([&](TRtfCharFormat& F) { F.Protected = On; });
-        if (W == u"plain") return SetChar([&](TRtfCharFormat& F) { F = Default; });
+        if (W == u"plain") {
+            G.Font = -1;
+            return SetChar([&](TRtfCharFormat& F) { F = Default; });
+        }
+        // The document's code page and default font.
+        if (W == u"ansicpg" && HasParam && Param > 0) {
+            DocCodePage = Param;
+            return;
+        }
+        static const std::map<String, int> CharacterSets = {
+            {u"ansi", 1252}, {u"mac", 10000}, {u"pc", 437}, {u"pca", 850}};
+        if (auto It = CharacterSets.find(W); It != CharacterSets.end()) {
+            DocCodePage = It->second;
+            return;
+        }
+        if (W == u"deff" && HasParam) {
+            DefaultFont = Param;
+            return;
+        }
         // Paragraph attributes.
         if (W == u"pard") {
             TRtfParaFormat Reset;

@@ -359,3 +359,46 @@ TEST(Encoding, Utf7RefusesBytesItCannotHold) {
         EXPECT_THROW(TEncoding::UTF7()->GetString(B), EEncodingError) << Bad;
     }
 }
+
+// Every byte of a single-byte Windows code page reads as the system's converter reads it, and
+// writes back to itself; a code page of two-byte characters reads its pairs and refuses a first
+// byte alone; the shared instances are standard and outlive every caller.
+TEST(Encoding, WindowsCodePagesAgreeWithIconv) {
+    for (int Page : {1250, 1251, 1253, 1254, 1255, 1256, 1257, 1258, 874, 437, 850, 866}) {
+        SCOPED_TRACE(Page);
+        TEncoding* E = TEncoding::CodePage(Page);
+        ASSERT_NE(E, nullptr);
+        EXPECT_TRUE(TEncoding::IsStandardEncoding(E));
+        EXPECT_EQ(TEncoding::CodePage(Page), E);
+        iconv_t Cd = iconv_open("UTF-16LE", ("CP" + std::to_string(Page)).c_str());
+        ASSERT_NE(Cd, iconv_t(-1));
+        for (int B = 0x80; B < 0x100; ++B) {
+            char In = char(B);
+            char16_t Out[4] = {};
+            char* InP = &In;
+            char* OutP = reinterpret_cast<char*>(Out);
+            size_t InLeft = 1, OutLeft = sizeof(Out);
+            // A converter that waits for a combining mark gives the character when flushed.
+            const bool Converted = iconv(Cd, &InP, &InLeft, &OutP, &OutLeft) != size_t(-1) &&
+                                   iconv(Cd, nullptr, nullptr, &OutP, &OutLeft) != size_t(-1);
+            iconv(Cd, nullptr, nullptr, nullptr, nullptr);
+            if (!Converted || OutLeft != sizeof(Out) - 2) continue; // a byte the code page leaves undefined
+            const String Text = E->GetString(TBytes{Byte(B)});
+            EXPECT_EQ(Text, String(1, Char(Out[0]))) << B;
+            EXPECT_EQ(E->GetBytes(Text), TBytes{Byte(B)}) << B;
+        }
+        iconv_close(Cd);
+    }
+    EXPECT_EQ(TEncoding::CodePage(1251)->GetString(BytesOf("\xcf\xf0\xe8\xe2\xe5\xf2")),
+              u"\u041f\u0440\u0438\u0432\u0435\u0442");
+    EXPECT_THROW(TEncoding::CodePage(1251)->GetBytes(u"\u4e2d"), EEncodingError);
+    TEncoding* Japanese = TEncoding::CodePage(932);
+    ASSERT_NE(Japanese, nullptr);
+    EXPECT_EQ(Japanese->GetString(BytesOf("a\x83\x65")), u"a\u30c6");
+    EXPECT_EQ(Japanese->GetBytes(u"a\u30c6"), BytesOf("a\x83\x65"));
+    EXPECT_THROW(Japanese->GetString(BytesOf("\x83")), EEncodingError);
+    EXPECT_EQ(TEncoding::CodePage(1252), TEncoding::ANSI());
+    EXPECT_EQ(TEncoding::CodePage(65001), TEncoding::UTF8());
+    EXPECT_EQ(TEncoding::CodePage(99999), nullptr);
+    EXPECT_EQ(TEncoding::CodePage(0), nullptr);
+}

@@ -85,6 +85,65 @@ TEST(RtfReader, ReadsTextAttributesAndParagraphs) {
     }
 }
 
+// The bytes of text (\'xx and bytes above 127) are read in the code page of the text's font:
+// its character set or code page, else the document's (\ansicpg, \mac, \pc, \pca); a character
+// of two bytes may have its second as a plain character. Text written as \u reads as it is.
+TEST(RtfReader, BytesAreReadInTheCodePageOfTheFontOrTheDocument) {
+    struct TCase {
+        const char* Name;
+        std::string Rtf;
+        std::vector<std::string> Paragraphs;
+        const char* Font; // the first run's font
+    };
+    const TCase Cases[] = {
+        {"CyrillicTextAndFontName",
+         R"({\rtf1\ansi\ansicpg1251\deff0{\fonttbl{\f0\fnil\fcharset204 \'d2\'e0\'f5\'ee\'ec\'e0;}})"
+         R"(\f0 \'cf\'f0\'e8\'e2\'e5\'f2\par})",
+         {"\u041f\u0440\u0438\u0432\u0435\u0442"},
+         "\u0422\u0430\u0445\u043e\u043c\u0430"},
+        {"TheDocumentsCodePage",
+         R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fnil Arial;}}\f0 \'cf\'f0\par})",
+         {"\u041f\u0440"},
+         "Arial"},
+        {"TheFontsCharacterSetOverTheDocuments",
+         R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0 Arial;}{\f1\fcharset161 Greek;}}\f0 caf\'e9 \f1 \'e1\'e2\par})",
+         {"caf\u00e9 \u03b1\u03b2"},
+         "Arial"},
+        {"TheDefaultFontBeforeAnyFontAndAfterPlain",
+         R"({\rtf1\ansi\deff1{\fonttbl{\f0\fcharset0 Arial;}{\f1\fcharset204 Cyr;}}\'cf\f0\'e9\plain\'cf\par})",
+         {"\u041f\u00e9\u041f"},
+         ""},
+        {"AGroupsEndRestoresTheFont",
+         R"({\rtf1\ansi{\fonttbl{\f0\fcharset0 A;}{\f1\fcharset204 B;}}\f0{\f1\'cf}\'cf\par})",
+         {"\u041f\u00cf"},
+         "B"},
+        {"AFontsCodePage", R"({\rtf1\ansi{\fonttbl{\f0\cpg1253 G;}}\f0\'e1\par})", {"\u03b1"}, "G"},
+        {"TwoBytesEscapedOrWithAPlainSecond",
+         R"({\rtf1\ansi\ansicpg932{\fonttbl{\f0\fcharset128 M;}}\f0\'83\'65\'83e\par})",
+         {"\u30c6\u30c6"},
+         "M"},
+        {"AFirstByteAlone", R"({\rtf1\ansi\ansicpg932\'83\par x\par})", {"?", "x"}, ""},
+        {"UnicodeUnaffected",
+         R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fcharset204 C;}}\f0\u1055?\'f0\par})",
+         {"\u041f\u0440"},
+         "C"},
+        {"AnUnknownCodePageReadsAsWestern", R"({\rtf1\ansi\ansicpg99999 caf\'e9\par})", {"caf\u00e9"}, ""},
+        {"MacCharacters", R"({\rtf1\mac caf\'8e\par})", {"caf\u00e9"}, ""},
+        {"PlainBytesAbove127", "{\\rtf1\\ansi\\ansicpg1251 \xcf\xf0\\par}", {"\u041f\u0440"}, ""},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TRtfDocument D = ReadRtf(C.Rtf);
+        EXPECT_EQ(Paragraphs(D), C.Paragraphs);
+        ASSERT_FALSE(D.Paragraphs.empty() || D.Paragraphs[0].Runs.empty());
+        if (*C.Font) {
+            EXPECT_EQ(U8(D.Paragraphs[0].Runs[0].Format.Name), C.Font);
+        }
+        // What the writer makes of it reads back the same.
+        EXPECT_EQ(Paragraphs(ReadRtf(WriteRtf(D))), C.Paragraphs);
+    }
+}
+
 TEST(RtfReader, ReadsFontsColoursSizesAndParagraphFormats) {
     const TRtfDocument D = ReadRtf(
         R"({\rtf1{\fonttbl{\f0 Arial;}{\f1\fmodern Courier New;}}{\colortbl ;\red255\green0\blue0;})"
