@@ -1169,6 +1169,8 @@ protected:
     // toggle leaves them, up to HandlerSettleLevels levels above the walk's node (a walk without
     // handlers keeps its speed).
     void SettleForHandler();
+    // Whether a handler that SettleForHandler serves is bound.
+    bool WalkHandlersBound() const;
     static constexpr int HandlerSettleLevels = 256;
     virtual Cardinal VisibleChildTally(PLeanNode Node) const;
     virtual int LevelDistance(PLeanNode Node1, PLeanNode Node2) const;

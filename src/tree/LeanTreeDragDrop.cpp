@@ -404,11 +404,16 @@ void TBaseLeanTree::UpdateDropTargetRegistration() {
 }
 
 void TBaseLeanTree::CreateWnd() {
-    TCustomControl::CreateWnd();
+    {
+        // The size message of the window's creation is no resize: the header fits itself below.
+        DoStateChange({tsWindowCreating});
+        TScopeExit Created([this] { DoStateChange({}, {tsWindowCreating}); });
+        TCustomControl::CreateWnd();
+    }
     UpdateThemeState();
+    Header()->TreeWindowCreated();
     BuildButtonAndLineImages(true, true);
     UpdateDropTargetRegistration();
-    Header()->TreeWindowCreated();
     // The worker reports to the window it was given: a validation halted for the old window,
     // or queued before there was one, is queued again for this one.
     if (FStates.Contains(tsValidationNeeded) && FUpdateCount == 0) StartCacheValidation();

@@ -1143,8 +1143,12 @@ void TLTHeader::ScaleHeader(int M, int D) {
 }
 
 void TLTHeader::TreeWindowCreated() {
-    // What waited for the window: the limits set before it came, and a grown font.
+    // What waited for the window: the limits set before it came, the auto-size column's fit to
+    // its client, and a grown font.
     if (FStates.Contains(hsNeedScaling)) ApplyFixedAreaConstraints();
+    if (FOptions.Contains(hoAutoResize)) Columns()->FitAutoSizeColumn(ColumnNotFound, false);
+    // Spring columns share the changes from the first window's width on.
+    if (FLastWidth == 0 && FOwner) FLastWidth = FOwner->ClientWidth();
     if (std::exchange(FFontGrowPending, false)) HeaderFontChanged();
 }
 

@@ -234,8 +234,15 @@ void TBaseLeanTree::ToggleNode(PLeanNode Node) {
     if (Toggled) {
         MarkCacheInvalid();
         if (FUpdateCount > 0) {
-            // A walk's ranges follow once, at its end: the heights are whole there.
-            if (!Walked) UpdateRanges();
+            // A walk's ranges follow once, at its end: the heights are whole there. Its handlers
+            // find the ranges as this toggle alone leaves them (the horizontal one measures the
+            // rows shown now).
+            if (!Walked) {
+                UpdateRanges();
+            } else if (WalkHandlersBound()) {
+                SettleForHandler();
+                if (FPendingHeights.empty()) UpdateHorizontalRange();
+            }
         } else {
             StartCacheValidation();
             if (Node->ChildCount > 0) {

@@ -467,6 +467,11 @@ void TBaseLeanTree::SettleForHandler() {
     if (FPendingHeights.empty()) UpdateVerticalRange();
 }
 
+bool TBaseLeanTree::WalkHandlersBound() const {
+    return OnStateChange || OnInitNode || OnInitChildren || OnExpanding || OnExpanded || OnCollapsing ||
+           OnCollapsed || OnMeasureItem;
+}
+
 Cardinal TBaseLeanTree::VisibleChildTally(PLeanNode Node) const {
     if (!Node->States.Contains(vsExpanded)) return 0;
     // A list of expanded nodes to count below, in place of recursion: the subtree may be deep.

@@ -682,3 +682,87 @@ TEST(TreeScreen, AHeaderHeldToAShareOfTheTreeLeavesTheRestToTheRows) {
     Tree->HandleNeeded();
     EXPECT_EQ(Header(Tree), "header 100, client 100");
 }
+
+// The handlers of a full expand or collapse of a shown tree find both ranges as the same toggles
+// made one by one leave them, inside an update and outside one (a toggle's own event sees the
+// widths of the rows shown before it).
+TEST(TreeScreen, EventsOfAFullExpandOrCollapseSeeTheRangesOfSingleToggles) {
+    SCREEN_TEST();
+    enum TRoad { Walk, Single, SingleInUpdate };
+    auto Run = [](TRoad Road) {
+        TTreeScreen S(400, 400);
+        PLeanNode Top = S.Add(nullptr, {u"A"});
+        std::vector<PLeanNode> Children;
+        for (const char16_t* Child : {u"First child", u"Second child", u"Third child"}) {
+            Children.push_back(S.Add(Top, {Child}));
+            for (const char16_t* Leaf : {u"A leaf with a long text", u"Another leaf"})
+                S.Add(Children.back(), {Leaf});
+        }
+        std::vector<std::string> Seen;
+        auto Note = [&](TBaseLeanTree*, PLeanNode Node) {
+            Seen.push_back(U8(S.Table.Texts[Node][0]) + ": x " + std::to_string(S.Tree->RangeX()) + ", y " +
+                           std::to_string(S.Tree->RangeY()));
+        };
+        S.Tree->OnExpanded = Note;
+        S.Tree->OnCollapsed = Note;
+        if (Road == Walk) {
+            S.Tree->FullExpand();
+            S.Tree->FullCollapse();
+        } else {
+            if (Road == SingleInUpdate) S.Tree->BeginUpdate();
+            // The walks' orders: down from the top, and back up from the last row shown.
+            for (PLeanNode Node :
+                 {Top, Children[0], Children[1], Children[2], Children[2], Children[1], Children[0], Top})
+                S.Tree->ToggleNode(Node);
+            if (Road == SingleInUpdate) S.Tree->EndUpdate();
+        }
+        return Seen;
+    };
+    const std::vector<std::string> OneByOne = Run(Single);
+    ASSERT_EQ(OneByOne.size(), 8u);
+    EXPECT_EQ(Run(SingleInUpdate), OneByOne);
+    EXPECT_EQ(Run(Walk), OneByOne);
+}
+
+// The window comes inside tsWindowCreating, whose size message runs no size handling; the
+// auto-size column fits the new client, and spring columns share the first resize after it.
+TEST(TreeScreen, TheWindowIsCreatedInsideItsCreatingState) {
+    SCREEN_TEST();
+    for (const bool AutoResize : {true, false}) {
+        SCOPED_TRACE(AutoResize ? "auto-size column" : "spring column");
+        TForm Form{nullptr};
+        Form.SetBounds(0, 0, 400, 300);
+        auto* Tree = new TLeanStringTree(&Form);
+        Tree->SetParent(&Form);
+        Tree->SetBounds(0, 0, 200, 100);
+        TLTHeader* H = Tree->Header();
+        for (int Width : {80, 50, 30})
+            H->Columns()->Add()->SetWidth(Width);
+        TLeanTreeColumn* Last = H->Columns()->Items(2);
+        Last->SetOptions(Last->Options() + TLTColumnOptions{coAutoSpring});
+        H->SetAutoSizeIndex(1);
+        H->SetOptions(H->Options() + TLTHeaderOptions{hoVisible} +
+                      (AutoResize ? TLTHeaderOptions{hoAutoResize} : TLTHeaderOptions{hoAutoSpring}));
+        std::vector<std::string> Seen;
+        Tree->OnStateChange = [&](TBaseLeanTree* T, TLeanTreeStates Enter, TLeanTreeStates Leave) {
+            const std::string Window = T->HandleAllocated() ? " with a window" : " without a window";
+            if (Enter.Contains(tsWindowCreating)) Seen.push_back("creating" + Window);
+            if (Leave.Contains(tsWindowCreating)) Seen.push_back("created" + Window);
+            if (Enter.Contains(tsSizing) && T->TreeStates().Contains(tsWindowCreating))
+                Seen.push_back("sizing");
+        };
+        Tree->HandleNeeded();
+        EXPECT_EQ(Seen, (std::vector<std::string>{"creating without a window", "created with a window"}));
+        EXPECT_FALSE(Tree->TreeStates().Contains(tsWindowCreating));
+        Tree->OnStateChange = nullptr;
+        if (AutoResize) {
+            EXPECT_EQ(H->Columns()->Items(1)->Width(), Tree->ClientWidth() - 80 - 30);
+        } else {
+            const int Before = Tree->ClientWidth();
+            Tree->SetWidth(Tree->Width() + 40);
+            ProcessMessages();
+            ASSERT_EQ(Tree->ClientWidth(), Before + 40);
+            EXPECT_EQ(Last->Width(), 70);
+        }
+    }
+}
