@@ -1687,8 +1687,9 @@ bool TdaDBCustomDateTimePicker::TypeAmPm(TWork& W, Char Key) {
     if (U == u"AMPM") {
         const String& Am = FormatSettings.TimeAMString;
         const String& Pm = FormatSettings.TimePMString;
-        const Char A = Am.empty() ? 0 : UpperCase(Am.substr(0, 1))[0];
-        const Char P = Pm.empty() ? 0 : UpperCase(Pm.substr(0, 1))[0];
+        // Folded as the typed letter is, beyond ASCII too.
+        const Char A = Am.empty() ? 0 : CharUpper(Am[0]);
+        const Char P = Pm.empty() ? 0 : CharUpper(Pm[0]);
         if (A == P)
             W.Hour = (W.Hour + 12) % 24;
         else if (Key == P && W.Hour < 12)

@@ -435,7 +435,8 @@ void TdaIncrementalSearch::FindValue() {
             if (DS->State() != dsSetKey && DS->State() != dsEdit) return;
             KeyField->SetAsString(Typed);
             daSetVariable(DS, u"GotoNearest", true);
-            Found = StartsStr(UpperCase(Typed), UpperCase(KeyField->AsString()));
+            // Upper-cased beyond ASCII too, as the subsystem's other case-blind matches are.
+            Found = StartsStr(AnsiUpperCase(Typed), AnsiUpperCase(KeyField->AsString()));
         } else if (IndexFields == 0 && Query) {
             ByField = true;
             F = !FSearchField.empty() ? FSearchField

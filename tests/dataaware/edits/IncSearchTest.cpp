@@ -350,13 +350,13 @@ public:
         Calls.push_back(Name);
         if (Name == u"EditKey") Edit(); // the key buffer: the record's fields take the key
         if (Name != u"GotoNearest") return;
-        const String Key = UpperCase(FieldByName(u"LAST")->AsString());
+        const String Key = AnsiUpperCase(FieldByName(u"LAST")->AsString());
         Cancel();
         // The nearest key: the smallest at or after the one given, by the expression's order.
         String Best;
         Int64 BestId = -1;
         for (First(); !Eof(); Next()) {
-            const String Value = UpperCase(FieldByName(u"LAST")->AsString());
+            const String Value = AnsiUpperCase(FieldByName(u"LAST")->AsString());
             if (Value >= Key && (BestId < 0 || Value < Best)) {
                 Best = Value;
                 BestId = FieldByName(u"ID")->AsInteger();
@@ -417,6 +417,11 @@ TEST(IncSearch, ATableOrderedByAnExpressionGoesToTheNearestKey) {
         DS->FieldByName(u"AMOUNT")->SetAsFloat(R.Amount);
         DS->Post();
     }
+    DS->Append();
+    DS->FieldByName(u"ID")->SetAsInteger(++Id);
+    DS->FieldByName(u"LAST")->SetAsString(u"\u00d6degaard");
+    DS->FieldByName(u"AMOUNT")->SetAsFloat(1);
+    DS->Post();
     DS->SetIndexName(u"byUpperLast");
     auto* Source = new TDataSource(&Form);
     Source->SetDataSet(DS);
@@ -430,8 +435,9 @@ TEST(IncSearch, ATableOrderedByAnExpressionGoesToTheNearestKey) {
     } Cases[] = {
         {u"", u"mill", u"Miller", {true}},
         {u"", u"AD", u"adams", {true}},
-        {u"", u"mz", u"Young", {false}}, // the nearest key, which does not begin so
-        {u"AMOUNT", u"x", u"Young", {}}, // no amount: no search, no event
+        {u"", u"\u00f6de", u"\u00d6degaard", {true}}, // every letter folded
+        {u"", u"mz", u"Young", {false}},              // the nearest key, which does not begin so
+        {u"AMOUNT", u"x", u"Young", {}},              // no amount: no search, no event
     };
     for (const auto& C : Cases) {
         Results.clear();

@@ -375,6 +375,43 @@ TEST_F(Picker, SeparatorsAndNamesGoByTheCharacterTypedOnEveryLayout) {
          {},
          false,
          "2024-03-15 00:00:00"},
+        // Lower-case day halves beyond ASCII are picked by their letters typed either way.
+        {"GreekAfternoonLetter",
+         "gr",
+         u'/',
+         u':',
+         u"h:nn ampm",
+         daDTEdtTime,
+         EncodeTime(9, 30, 0, 0),
+         3,
+         "AB07",
+         {},
+         false,
+         "1899-12-30 21:30:00"},
+        {"GreekMorningLetter",
+         "gr",
+         u'/',
+         u':',
+         u"h:nn ampm",
+         daDTEdtTime,
+         EncodeTime(21, 30, 0, 0),
+         3,
+         "AD10",
+         {},
+         false,
+         "1899-12-30 09:30:00"},
+        {"GreekShiftedMorningLetter",
+         "gr",
+         u'/',
+         u':',
+         u"h:nn ampm",
+         daDTEdtTime,
+         EncodeTime(21, 30, 0, 0),
+         3,
+         "AD10",
+         {ssShift},
+         false,
+         "1899-12-30 09:30:00"},
     };
     const TFormatSettings Fixture = FormatSettings;
     TScopeExit Restore([] { SetSynthKeyboardLayout(String(u"us")); });
@@ -386,6 +423,9 @@ TEST_F(Picker, SeparatorsAndNamesGoByTheCharacterTypedOnEveryLayout) {
         if (std::string(Row.Layout) == "tr") {
             FormatSettings.ShortMonthNames = {u"Oca", u"\u015Eub", u"Mar", u"Nis", u"May", u"Haz",
                                               u"Tem", u"A\u011Fu", u"Eyl", u"Eki", u"Kas", u"Ara"};
+        } else if (std::string(Row.Layout) == "gr") {
+            FormatSettings.TimeAMString = u"\u03C0.\u03BC.";
+            FormatSettings.TimePMString = u"\u03BC.\u03BC.";
         } else if (std::string(Row.Layout) == "ru") {
             FormatSettings.LongMonthNames = {u"\u042F\u043D\u0432\u0430\u0440\u044C",
                                              u"\u0424\u0435\u0432\u0440\u0430\u043B\u044C",
