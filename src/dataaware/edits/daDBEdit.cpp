@@ -438,20 +438,12 @@ void TdaCustomMaskEdit::KeyPress(Char& Key) {
             if (MaxLength() > 0 && static_cast<int>(NewText.size()) > MaxLength() &&
                 static_cast<int>(NewText.size()) > L)
                 return;
-            const bool AutoFill = FdaPicture->AutoFill();
-            TdaPictureValidator V(FdaPicture->PictureMask(), AutoFill);
-            String Validated = NewText;
-            TdaPicResult R = V.Picture(Validated, AutoFill);
             // A rejected character may still fit after a blank that auto-fill turns into the
             // literal in between ("555" then "1" with the mask ###-####).
-            if (AutoFill && !Patch[0] && R == prError) {
-                String WithBlank = Old.substr(0, S) + u" " + Old.substr(std::min(L, S + N));
-                if (V.Picture(WithBlank, AutoFill) != prError) {
-                    WithBlank += Key;
-                    Validated = WithBlank;
-                    R = V.Picture(Validated, AutoFill);
-                }
-            }
+            const TdaTypedPicture Typed =
+                daPictureTyped(FdaPicture->PictureMask(), FdaPicture->AutoFill(), Old, S, N, Key, !Patch[0]);
+            const String& Validated = Typed.Text;
+            const auto R = TdaPicResult(Typed.Result);
             const int NewLen = static_cast<int>(Validated.size());
             switch (R) {
             case prComplete:

@@ -344,6 +344,32 @@ void daInstallPictureValidator() {
     });
 }
 
+int daCheckPicture(const String& Mask, String& Text, bool AutoFill) {
+    // The library's own validator unless another checker was installed.
+    if (PictureCheck()) return PictureCheck()(Mask, Text, AutoFill);
+    TdaPictureValidator V(Mask, AutoFill);
+    return int(V.Picture(Text, AutoFill));
+}
+
+TdaTypedPicture daPictureTyped(const String& Mask, bool AutoFill, const String& Text, int SelStart,
+                               int SelLength, Char Key, bool RetryAfterBlank) {
+    const int Length = int(Text.size());
+    const int Before = std::clamp(SelStart, 0, Length);
+    const int After = std::clamp(SelStart + SelLength, Before, Length);
+    auto With = [&](Char C) { return Text.substr(0, Before) + C + Text.substr(After); };
+    TdaTypedPicture Typed{0, With(Key)};
+    Typed.Result = daCheckPicture(Mask, Typed.Text, AutoFill);
+    if (AutoFill && RetryAfterBlank && Typed.Result == prError) {
+        String Retry = With(u' ');
+        if (daCheckPicture(Mask, Retry, AutoFill) != prError) {
+            Retry += Key;
+            Typed.Result = daCheckPicture(Mask, Retry, AutoFill);
+            Typed.Text = Retry;
+        }
+    }
+    return Typed;
+}
+
 bool daIsPrintableChar(Char Key) {
     return (Key >= 32 && Key <= 254) || Key > 255;
 }
@@ -358,14 +384,7 @@ bool daPictureMaskKeyPress(TCustomEdit* Edit, const String& Mask, bool AutoFill,
     const int Before = std::clamp(SelStart, 0, Length);
     const int After = std::clamp(SelStart + SelLength, Before, Length);
     String Candidate = Text.substr(0, Before) + Key + Text.substr(After);
-    // The library's own validator unless another checker was installed.
-    int Result;
-    if (PictureCheck()) {
-        Result = PictureCheck()(Mask, Candidate, AutoFill);
-    } else {
-        TdaPictureValidator V(Mask, AutoFill);
-        Result = int(V.Picture(Candidate, AutoFill));
-    }
+    const int Result = daCheckPicture(Mask, Candidate, AutoFill);
     const int Growth = int(Candidate.size()) - Length;
     if (Result == 0 || Result == 1) {
         Edit->SetText(Candidate);

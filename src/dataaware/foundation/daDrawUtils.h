@@ -100,6 +100,18 @@ void daInstallPictureValidator();
 // Whether a typed character is in the printable range "32 to 254" of the single-byte code page,
 // where every letter of the user's language lies: every character above U+00FF counts as inside.
 bool daIsPrintableChar(Char Key);
+// The installed checker's answer for Text, which it may complete.
+int daCheckPicture(const String& Mask, String& Text, bool AutoFill);
+// A character typed over the selection of a picture-masked text, wherever the selection lies:
+// the text with the character in place of the selection, as the checker leaves it, and the
+// checker's answer. With AutoFill a character the mask refuses is tried once more after a blank in
+// its place (which auto-fill may turn into the literal before it), unless RetryAfterBlank is off.
+struct TdaTypedPicture {
+    int Result = 0;
+    String Text;
+};
+TdaTypedPicture daPictureTyped(const String& Mask, bool AutoFill, const String& Text, int SelStart,
+                               int SelLength, Char Key, bool RetryAfterBlank = true);
 // A printable key typed at the end of a picture-masked edit's text: the checked text goes into
 // the edit and the key is consumed (True). False when the key is not taken over.
 bool daPictureMaskKeyPress(TCustomEdit* Edit, const String& Mask, bool AutoFill, Char& Key);

@@ -4,6 +4,7 @@
 #include "dataaware/grids/daDBGrid.h"
 
 #include "dataaware/edits/daEditsShared.h"
+#include "dataaware/foundation/daDrawUtils.h"
 #include "dataaware/foundation/daPictureValidator.h"
 #include "dataaware/foundation/daRegex.h"
 #include "dataaware/foundation/daByName.h"
@@ -243,25 +244,14 @@ void TdaInplaceEdit::KeyPress(Char& Key) {
             return;
         }
         if (TooLong(NewText)) return;
-        // One validator serves one check.
-        auto Picture = [&](const String& Mask, String& Text, bool AutoFill) {
-            TdaPictureValidator Validator(Mask, FdaPicture.AutoFill());
-            return Validator.Picture(Text, AutoFill);
-        };
         const int S0 = SelStart(), L = Length(Text());
         const bool AllSelected = SelLength() > 0 && SelLength() == L;
-        TdaPicResult R = Picture(FdaPicture.PictureMask(), NewText, FdaPicture.AutoFill());
-        if (FdaPicture.AutoFill() && R == prError && !(ParentGrid && ParentGrid->PatchFlag(3))) {
-            // A literal may be missing before the key: try a space in its place, then the key after
-            // it (the published grid's flag 3 turns this second try off).
-            String Retry = TextWithKey(u' ');
-            R = Picture(FdaPicture.PictureMask(), Retry, FdaPicture.AutoFill());
-            if (R != prError) {
-                Retry += Key;
-                R = Picture(FdaPicture.PictureMask(), Retry, FdaPicture.AutoFill());
-                NewText = Retry;
-            }
-        }
+        // The published grid's flag 3 turns off the second try after a blank.
+        const TdaTypedPicture Typed =
+            daPictureTyped(FdaPicture.PictureMask(), FdaPicture.AutoFill(), Text(), S0, SelLength(), Key,
+                           !(ParentGrid && ParentGrid->PatchFlag(3)));
+        const auto R = TdaPicResult(Typed.Result);
+        NewText = Typed.Text;
         if (R == prComplete || R == prIncomplete) {
             SetText(NewText);
             if (ParentGrid) ParentGrid->SetEditText(ParentGrid->Col(), ParentGrid->Row(), NewText);

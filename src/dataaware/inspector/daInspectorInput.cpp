@@ -988,12 +988,30 @@ void TdaDataInspectorEdit::KeyPress(Char& Key) {
         return;
     }
     if (Key < 32) return;
-    const String Before = Text();
-    if (!daPictureMaskKeyPress(this, FPicture->PictureMask(), FPicture->AutoFill(), Key)) return;
-    if (Text() == Before) return; // refused by the mask
+    // Every character is checked where it is typed, over the selection.
+    const String Old = Text();
+    const int L = int(Old.size()), S = std::clamp(SelStart(), 0, L), N = std::clamp(SelLength(), 0, L - S);
+    if (MaxLength() > 0 && L - N + 1 > MaxLength()) return;
+    const TdaTypedPicture Typed =
+        daPictureTyped(FPicture->PictureMask(), FPicture->AutoFill(), Old, S, N, Key);
+    if (Typed.Result == prError) {
+        if (S + N < L) return;
+        Key = 0;
+        MessageBeep();
+        return;
+    }
+    if (Typed.Result != prComplete && Typed.Result != prIncomplete) {
+        if (ParentGrid->OnCheckValue) IsValidPictureValue(Old.substr(0, S) + Key + Old.substr(S + N));
+        return;
+    }
+    const int NewLen = int(Typed.Text.size());
+    SetText(Typed.Text);
+    SetSelStart(N > 0 && N == L ? NewLen : std::min(NewLen, S + std::max(1, NewLen - L)));
+    SetSelLength(0);
+    Key = 0;
     ParentGrid->FEditText = Text();
-    SetModified(true);
     ParentGrid->SetEditText(ParentGrid->Col(), ParentGrid->Row(), Text());
+    if (Typed.Result == prComplete || !ParentGrid->FDataLink->Active()) SetModified(true);
     if (ParentGrid->OnCheckValue) IsValidPictureValue(Text());
 }
 

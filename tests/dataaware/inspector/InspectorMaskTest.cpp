@@ -182,3 +182,57 @@ TEST(InspectorMask, BackspaceInAMaskedEditorChecksTheTextLeft) {
     EXPECT_EQ(E->Text(), u"1");
     EXPECT_EQ(Checks, (std::vector<bool>{false, true, true, true, false}));
 }
+
+// A character is checked where it is typed, over the selection: in the middle of the text as at
+// its end, every character above 31 (U+00FF too); a refused one at the end is dropped, in the
+// middle it is left to the editor, and only an accepted one is reported to OnCheckValue.
+TEST(InspectorMask, ATypedCharacterIsCheckedWhereverTheCaretIs) {
+    struct TCase {
+        const char* Name;
+        const char16_t* Mask;
+        bool AutoFill;
+        const char16_t* Start;
+        int SelStart, SelLength;
+        const char16_t* Typed;
+        const char16_t* Text;
+        int Caret;
+        std::vector<bool> Checks;
+    };
+    const TCase Cases[] = {
+        {"MiddleCompletes", u"###", false, u"13", 1, 0, u"2", u"123", 2, {true}},
+        {"MiddleIncomplete", u"####", false, u"13", 1, 0, u"2", u"123", 2, {false}},
+        {"SelectionReplaced", u"###", false, u"139", 0, 1, u"2", u"239", 1, {true}},
+        {"AllReplaced", u"###", false, u"123", 0, 3, u"4", u"4", 1, {false}},
+        {"LastOfLatinOneRefusedAtTheEnd", u"###", false, u"12", 2, 0, u"\u00FF", u"12", 2, {}},
+        {"LetterRefusedAtTheEnd", u"###", false, u"12", 2, 0, u"x", u"12", 2, {}},
+        {"RefusedInTheMiddleLeftToTheEditor", u"###", false, u"13", 1, 0, u"x", u"1x3", 2, {}},
+        {"AutoFillPutsTheLiteralBefore", u"##-##", true, u"12", 2, 0, u"3", u"12-3", 4, {false}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TInspectorForm F(false);
+        F.Insp->Items()->Add()->SetCaption(u"Name");
+        TdaInspectorItem* It = F.Insp->Items()->Add();
+        It->SetCaption(u"Code");
+        It->Picture()->SetPictureMask(C.Mask);
+        It->Picture()->SetAutoFill(C.AutoFill);
+        It->SetEditText(C.Start);
+        std::vector<bool> Checks;
+        F.Insp->OnCheckValue = [&](TObject*, bool Pass) { Checks.push_back(Pass); };
+        F.Insp->ApplySettings();
+        ProcessMessages();
+        F.Insp->SetFocus();
+        F.Insp->SetActiveItem(It);
+        ProcessMessages();
+        auto* E = static_cast<TdaDataInspectorEdit*>(F.Insp->InplaceEditor());
+        ASSERT_TRUE(E && E->Focused());
+        ASSERT_EQ(E->Text(), C.Start);
+        E->SetSelStart(C.SelStart);
+        E->SetSelLength(C.SelLength);
+        Checks.clear();
+        F.Type(C.Typed);
+        EXPECT_EQ(E->Text(), C.Text);
+        EXPECT_EQ(E->SelStart(), C.Caret);
+        EXPECT_EQ(Checks, C.Checks);
+    }
+}
