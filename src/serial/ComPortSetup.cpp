@@ -38,20 +38,23 @@ struct TSavedPort {
     bool Active;
 };
 
+// The numbers are read whole, as the settings class reads them: a value that is no number ("abc",
+// "5x") takes the key's default, never the number its beginning makes.
 TSavedPort ReadSection(const String& Section) {
     const String File = ComPortSettingsFile();
+    const TIniFile Ini(File);
     TSavedPort P;
-    P.ComNr = GetPrivateProfileInt(Section, u"ComNr", 1, File);
+    P.ComNr = Ini.ReadInteger(Section, u"ComNr", 1);
     P.BaudRate = ReadEnum(File, Section, u"BaudRate", br9600,
                           u"COM%d: Invalid baud rate: %s.%sDefault value used", P.ComNr);
-    P.UserBaudRate = GetPrivateProfileInt(Section, u"UserBaudRate", 300, File);
+    P.UserBaudRate = Ini.ReadInteger(Section, u"UserBaudRate", 300);
     P.Parity = ReadEnum(File, Section, u"Parity", paNone,
                         u"COM%d: Invalid parity value: %s.%sDefault value used", P.ComNr);
     P.DataBits = ReadEnum(File, Section, u"DataBits", db8,
                           u"COM%d: Invalid bit number: %s.%sDefault value used", P.ComNr);
     P.StopBits = ReadEnum(File, Section, u"StopBits", sbTwo,
                           u"COM%d: Invalid stopbit number: %s.%sDefault value used", P.ComNr);
-    P.Active = GetPrivateProfileInt(Section, u"Active", 0, File) != 0;
+    P.Active = Ini.ReadBool(Section, u"Active", false);
     return P;
 }
 
@@ -208,7 +211,7 @@ void TfrmComPortSetup::ShowValues(TSerComPort* ComPort) {
     const int UserRate =
         ComPort->BaudRate() == brUser
             ? ComPort->UserBaudRate()
-            : GetPrivateProfileInt(ComPort->Name(), u"UserBaudRate", 300, ComPortSettingsFile());
+            : TIniFile(ComPortSettingsFile()).ReadInteger(ComPort->Name(), u"UserBaudRate", 300);
     // The spin edit keeps its range; a value it refuses leaves 9600.
     try {
         edtUserBaudRate->SetValue(

@@ -153,6 +153,44 @@ TEST(PortSettings, LoadingChecksEveryNameAndFallsBackToItsDefault) {
     EXPECT_EQ(Port.ComNumber(), 1);
 }
 
+// The numbers are read whole: a value that is no number takes its key's default (COM1, 300, not
+// active), a number with blanks around it is still the number.
+TEST(PortSettings, ANumberKeyThatIsNoNumberTakesItsDefault) {
+    TTempFolder Temp;
+    TTestProgramFolder Program{Temp.Path()};
+    TPtyPair One{Temp.Sys("ports"), 1, 0};
+    TPtyPair Three{Temp.Sys("ports"), 3, 0};
+    struct TCase {
+        const char* Lines;
+        int ComNr;
+        int UserRate;
+        bool Opens; // what start-up makes of it
+    } Cases[] = {
+        {"ComNr=abc\nActive=1\n", 1, 0, true},
+        {"ComNr=5x\nActive=1\n", 1, 0, true},
+        {"ComNr=3\nActive=1x\n", 3, 0, false},
+        {"ComNr=3\nActive=on\n", 3, 0, false},
+        {"ComNr=3\nActive=2\n", 3, 0, true},
+        {"ComNr= 3 \nActive=1\n", 3, 0, true},
+        {"ComNr=3\nBaudRate=brUser\nUserBaudRate=fast\n", 3, 300, false},
+        {"ComNr=3\nBaudRate=brUser\nUserBaudRate=1200x\n", 3, 300, false},
+        {"ComNr=3\nBaudRate=brUser\nUserBaudRate=1200\n", 3, 1200, false},
+    };
+    for (const TCase& C : Cases) {
+        WriteSection(C.Lines);
+        TSerComPort Port(nullptr);
+        Port.SetName(u"ComPort");
+        EXPECT_EQ(RestoreComPortSettings(&Port), C.Opens) << C.Lines;
+        EXPECT_EQ(Port.ComNumber(), C.ComNr) << C.Lines;
+        EXPECT_EQ(Port.UserBaudRate(), C.UserRate) << C.Lines;
+        TSerComPort Loaded(nullptr);
+        Loaded.SetName(u"ComPort");
+        LoadComPortSettings(&Loaded);
+        EXPECT_EQ(Loaded.ComNumber(), C.ComNr) << C.Lines;
+        EXPECT_EQ(Loaded.UserBaudRate(), C.UserRate) << C.Lines;
+    }
+}
+
 // Every key in its order, the user rate too (the one shown when a standard rate is chosen).
 TEST_F(PortsThreeAndSeven, SavingWritesTheKeysInTheirOrderAndLoadingShowsThem) {
     for (const TSerBaudrate Rate : {brUser, br9600}) {
