@@ -381,9 +381,7 @@ void TfrmEditor::SaveFile() {
             Format(u"Cannot create file \"%s\". %s",
                    {FFileName, FHold == fhUnreadable ? u"It could not be read: the tab holds none of its text"
                                                      : u"It is not UTF-8: the tab holds none of its text"}));
-    if (!FileMayBeWritten(FFileName))
-        throw EFCreateError(
-            Format(u"Cannot create file \"%s\". %s", {FFileName, Utf8ToString(std::strerror(errno))}));
+    if (!FileMayBeWritten(FFileName)) RaiseCreateError(FFileName);
     TFileStamp OnDisk;
     if (GetFileStamp(FFileName, OnDisk) && !(OnDisk == FDiskStamp) &&
         MessageBox(Handle(), Format(SFileChangedQuestion, {FFileName}), SFileChangedCaption,

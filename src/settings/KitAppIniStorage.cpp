@@ -91,13 +91,13 @@ String TKitCustomAppMemoryFileStorage::ResolveCustomFileName(const String& AFile
 }
 
 void TKitCustomAppMemoryFileStorage::UpdatePhysicalReadOnly() {
-    // A file that no one may write (no write bit) is read-only also for a user whom the system
-    // would let write it (root).
+    // What the writer would not write; and a file that no one may write (no write bit) is
+    // read-only also for a user whom the system would let write it (root).
     struct stat Info {};
-    const AnsiString Name = StringToUtf8(FFullFileName);
-    FPhysicalReadOnly = FileExistsNotFolder(FFullFileName) &&
-                        (::access(Name.c_str(), W_OK) != 0 ||
-                         (::stat(Name.c_str(), &Info) == 0 && (Info.st_mode & 0222) == 0));
+    FPhysicalReadOnly =
+        FileExistsNotFolder(FFullFileName) &&
+        (!FileMayBeWritten(FFullFileName) ||
+         (::stat(StringToUtf8(FFullFileName).c_str(), &Info) == 0 && (Info.st_mode & 0222) == 0));
 }
 
 void TKitCustomAppMemoryFileStorage::UpdateFullFileName() {

@@ -663,16 +663,6 @@ bool IsSuffixChar(char C) {
     return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9');
 }
 
-// Whether a direct write could open the file, asked of the system itself (mode, access lists, a
-// read-only mount, the caller's capabilities, which an access check made for root may not
-// weigh); nothing is written. False with errno set.
-bool OpensForWriting(const char* Path) {
-    const int Fd = open(Path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (Fd < 0) return false;
-    close(Fd);
-    return true;
-}
-
 bool SameFile(const struct stat& A, const struct stat& B) {
     return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
 }
@@ -705,45 +695,138 @@ void RemoveStaleTemps(const AnsiString& Folder, const AnsiString& Base, const An
     closedir(Dir);
 }
 
-// The two halves of replacing a file whole: a temporary file beside the target, opened with the
-// target's owner and mode and locked until it is renamed, and its flush and rename over the
-// target.
+// Which right a refusal of the writer lacked, for the message that tells it; kept with the
+// error it came with, so that a later failure of something else is told without it.
+struct TRefusal {
+    int Error = 0;
+    const char16_t* Right = nullptr;
+};
+thread_local TRefusal LastRefusal;
+
+bool Refuse(int Error, const char16_t* Right) {
+    LastRefusal = {Error, Error == EACCES || Error == EPERM ? Right : nullptr};
+    errno = Error;
+    return false;
+}
+
+const char16_t* const FileRight = u"no right to write the file";
+const char16_t* const FolderRight = u"no right to add a file to its folder";
+
+// Puts a text of Size bytes (written from the file's start by Put) over the file Fd and cuts the
+// file there. The room is reserved before the first byte is written: a disk too full for the new
+// text fails here and leaves the old file as it was (any room taken is given back). Only a
+// failure of the device itself part way can leave a mix, which nothing written in place can
+// rule out.
+bool OverwriteInPlace(int Fd, Int64 Size, const std::function<bool(int Fd)>& Put) {
+    struct stat Before;
+    if (fstat(Fd, &Before) != 0) return false;
+    if (Size > 0)
+        if (const int R = posix_fallocate(Fd, 0, Size)) {
+            (void)!ftruncate(Fd, Before.st_size);
+            errno = R;
+            return false;
+        }
+    return lseek(Fd, 0, SEEK_SET) == 0 && Put(Fd) && ftruncate(Fd, Size) == 0 && fsync(Fd) == 0;
+}
+
+// Copies Source from its start to Fd.
+bool CopyAll(int Source, int Fd) {
+    char Buffer[65536];
+    for (Int64 Done = 0;;) {
+        const ssize_t N = pread(Source, Buffer, sizeof Buffer, Done);
+        if (N < 0 && errno == EINTR) continue;
+        if (N < 0) return false;
+        if (N == 0) return true;
+        if (!WriteAll(Fd, std::string_view(Buffer, size_t(N)))) return false;
+        Done += N;
+    }
+}
+
+// Replacing a file whole, by one rule: exactly the files a direct write could write are
+// written, and each keeps what it was. The new text goes to a temporary file beside the target,
+// opened with the target's owner and mode and locked until it is renamed; the rename makes the
+// file the old or the new one, never a mix. Where the rename would change the file (another
+// owner than the writer's, a mode the writer cannot give, a second name that would keep the old
+// text) or the folder takes no new file, the text is copied over the target in place, its room
+// reserved first (OverwriteInPlace). A target its writer may not write keeps its protection,
+// as a direct write would find it, although its folder would allow a rename.
 struct TSafeTemp {
     AnsiString Target, Folder, Temp;
-    int Fd = -1;
+    int Fd = -1;       // the temporary file, read back for a copy in place
+    int TargetFd = -1; // the target, open for writing when the text goes in place
+    struct stat Old;
+    bool HaveOld = false;
 
     // False with errno set; nothing is left behind then.
     bool Open(const String& FileName) {
+        LastRefusal = {};
         Target = ToSysPath(FileName);
-        if (Target.empty()) {
-            errno = ENOENT;
-            return false;
-        }
+        if (Target.empty()) return Refuse(ENOENT, nullptr);
         // Through a link to the file it names, so that the link stays a link.
         if (char* Real = realpath(Target.c_str(), nullptr)) {
             Target = Real;
             std::free(Real);
         }
-        struct stat Old;
-        bool HaveOld = stat(Target.c_str(), &Old) == 0;
-        if (HaveOld && !S_ISREG(Old.st_mode)) {
-            // A folder, device or pipe is never replaced by a file.
-            errno = S_ISDIR(Old.st_mode) ? EISDIR : EINVAL;
-            return false;
+        HaveOld = stat(Target.c_str(), &Old) == 0;
+        // A folder, device or pipe is never replaced by a file.
+        if (HaveOld && !S_ISREG(Old.st_mode)) return Refuse(S_ISDIR(Old.st_mode) ? EISDIR : EINVAL, nullptr);
+        if (HaveOld) {
+            // Asked of the system itself, as a direct write would open it (mode, access lists, a
+            // read-only mount, the caller's capabilities, which an access check may not weigh).
+            TargetFd = open(Target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            if (TargetFd < 0) return Refuse(errno, FileRight);
         }
-        // The rename needs only the folder's right: a file its writer may not write keeps its
-        // protection, as a direct write would find it.
-        if (HaveOld && !OpensForWriting(Target.c_str())) return false;
         size_t Slash = Target.rfind('/');
         Folder = Slash == AnsiString::npos ? AnsiString() : Target.substr(0, Slash + 1);
         AnsiString Base = Slash == AnsiString::npos ? Target : Target.substr(Slash + 1);
         if (Base.size() > 200) Base.resize(200); // leave room for the suffix within the name length limit
+        if (HaveOld && Old.st_nlink > 1) return true; // in place
+        if (!MakeTemp(Folder, Base, false)) {
+            const int E = errno;
+            if (!HaveOld) return Refuse(E, FolderRight);
+            return true; // in place
+        }
+        RemoveStaleTemps(Folder, Base, Temp);
+        if (HaveOld) {
+            // The owner first: a change of owner clears set-id bits that the mode then restores.
+            (void)!fchown(Fd, Old.st_uid, Old.st_gid);
+            (void)!fchmod(Fd, Old.st_mode & 07777);
+            struct stat Made;
+            if (fstat(Fd, &Made) != 0) return Fail();
+            if (Made.st_uid != Old.st_uid || Made.st_gid != Old.st_gid ||
+                (Made.st_mode & 07777) != (Old.st_mode & 07777)) {
+                Drop();
+                return true; // in place
+            }
+            close(TargetFd); // the rename replaces it
+            TargetFd = -1;
+        }
+        return true;
+    }
+
+    bool InPlace() const { return TargetFd >= 0; }
+
+    // Where a stream's text waits for its copy in place: a nameless file in the temporary folder.
+    bool Spill() {
+        const size_t Slash = Target.rfind('/');
+        return MakeTemp(ToSysPath(GetTempDir()),
+                        Target.substr(Slash == AnsiString::npos ? 0 : Slash + 1, 200), true);
+    }
+
+    // The temporary file: beside the target for a rename, else in the temporary folder, where it
+    // only holds the text until it is copied in place.
+    bool MakeTemp(const AnsiString& Dir, const AnsiString& Base, bool ForCopy) {
         for (int Try = 0; Try < 100 && Fd < 0; ++Try) {
-            Temp = Folder + "." + Base + "." + RandomSuffix();
+            Temp = Dir + "." + Base + "." + RandomSuffix();
             // 0666 lets the umask decide, as for any new file.
-            Fd = open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (Fd < 0 && errno != EEXIST) return false;
+            Fd = open(Temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, ForCopy ? 0600 : 0666);
+            if (Fd < 0 && errno != EEXIST) break;
             if (Fd < 0) continue;
+            if (ForCopy) {
+                unlink(Temp.c_str()); // nobody else needs to see it
+                Temp.clear();
+                break;
+            }
             // Locked at once, and still ours: another process's clean-up may have taken the
             // file for a stale one in the moment before the lock. (Where the file system has no
             // locks, no clean-up can take it either.)
@@ -755,32 +838,67 @@ struct TSafeTemp {
                 errno = EEXIST;
             }
         }
-        if (Fd < 0) return false;
-        RemoveStaleTemps(Folder, Base, Temp);
-        if (HaveOld) {
-            // The owner first: a change of owner clears set-id bits that the mode then restores.
-            (void)!fchown(Fd, Old.st_uid, Old.st_gid);
-            if (fchmod(Fd, Old.st_mode & 07777) != 0) return Fail();
-        }
-        return true;
+        if (Fd >= 0) return true;
+        Temp.clear(); // a name this writer never made, or another's
+        return Dropped();
     }
 
     // Removes and closes the temporary file (its lock held until its name is gone), keeping errno.
-    bool Fail() {
-        int E = errno;
-        unlink(Temp.c_str());
+    void Drop() {
+        const int E = errno;
+        if (!Temp.empty()) unlink(Temp.c_str());
+        Temp.clear();
         if (Fd >= 0) close(Fd);
         Fd = -1;
         errno = E;
+    }
+
+    bool Dropped() {
+        Drop();
+        return false;
+    }
+
+    // Drop, and the target closed too, keeping errno.
+    void Close() {
+        Drop();
+        const int E = errno;
+        if (TargetFd >= 0) close(TargetFd);
+        TargetFd = -1;
+        errno = E;
+    }
+
+    bool Fail() {
+        Close();
         return false;
     }
 
     bool Finish(struct stat* Written) {
-        if (fsync(Fd) != 0) return Fail();
-        if (Written && fstat(Fd, Written) != 0) return Fail();
-        // Renamed while still locked, so that no clean-up takes it for a stale one; the flush
-        // has reported any error of writing, so a close after the rename loses nothing.
-        if (rename(Temp.c_str(), Target.c_str()) != 0) return Fail();
+        if (TargetFd < 0) {
+            if (fsync(Fd) != 0) return Fail();
+            if (Written && fstat(Fd, Written) != 0) return Fail();
+            // Renamed while still locked, so that no clean-up takes it for a stale one; the
+            // flush has reported any error of writing, so a close after the rename loses nothing.
+            if (rename(Temp.c_str(), Target.c_str()) == 0) return Renamed();
+            // A target the folder lets no one replace (a sticky folder, a file mounted over)
+            // still takes its text in place.
+            if (!HaveOld || (TargetFd = open(Target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0)
+                return Fail();
+        }
+        const off_t Size = lseek(Fd, 0, SEEK_END);
+        return Size >= 0 && Put(
+                                Size, [&](int To) { return CopyAll(Fd, To); }, Written);
+    }
+
+    // The text in place (the target open), with the status of the file written.
+    bool Put(Int64 Size, const std::function<bool(int Fd)>& Text, struct stat* Written) {
+        if (!OverwriteInPlace(TargetFd, Size, Text)) return Fail();
+        if (Written && fstat(TargetFd, Written) != 0) return Fail();
+        Close();
+        return true;
+    }
+
+    bool Renamed() {
+        Temp.clear();
         close(Fd);
         Fd = -1;
         // Make the rename itself durable; a failure here leaves a complete file either way.
@@ -795,13 +913,23 @@ struct TSafeTemp {
 
 } // namespace
 
+String WriteErrorReason() {
+    const int E = errno;
+    String Reason = FromSys(std::strerror(E));
+    if (LastRefusal.Right && LastRefusal.Error == E) Reason += String(u": ") + LastRefusal.Right;
+    return Reason;
+}
+
 void RaiseCreateError(const String& FileName) {
-    throw EFCreateError(u"Cannot create file \"" + FileName + u"\". " + FromSys(std::strerror(errno)));
+    throw EFCreateError(u"Cannot create file \"" + FileName + u"\". " + WriteErrorReason());
 }
 
 bool WriteFileSafeStat(const String& FileName, std::string_view Bytes, struct stat* Written) {
     TSafeTemp T;
     if (!T.Open(FileName)) return false;
+    if (T.InPlace())
+        return T.Put(
+            Int64(Bytes.size()), [&](int Fd) { return WriteAll(Fd, Bytes); }, Written);
     if (!WriteAll(T.Fd, Bytes)) return T.Fail();
     return T.Finish(Written);
 }
@@ -815,9 +943,10 @@ void SaveFileSafe(const String& FileName, std::string_view Bytes) {
 }
 
 bool FileMayBeWritten(const String& FileName) {
-    if (OpensForWriting(ToSysPath(FileName).c_str())) return true;
-    // A missing file is made by the save, as far as its folder lets it.
-    return errno == ENOENT;
+    TSafeTemp T;
+    if (!T.Open(FileName)) return false;
+    T.Close(); // asked, not written: what was made goes again
+    return true;
 }
 
 // ---- TSafeFileStream ----
@@ -829,12 +958,12 @@ struct TSafeFileStream::TState : TSafeTemp {
 
 TSafeFileStream::TSafeFileStream(const String& AFileName)
     : THandleStream(-1), FFileName(AFileName), FState(std::make_unique<TState>()) {
-    if (!FState->Open(AFileName)) RaiseCreateError(AFileName);
+    if (!FState->Open(AFileName) || (FState->InPlace() && !FState->Spill())) RaiseCreateError(AFileName);
     FHandle = FState->Fd;
 }
 
 TSafeFileStream::~TSafeFileStream() {
-    if (FState->Fd >= 0) FState->Fail();
+    FState->Close();
 }
 
 Int64 TSafeFileStream::Write(const void* Buffer, Int64 Count) {

@@ -158,20 +158,23 @@ String FindFileNoCase(const String& Folder, const String& Name);
 
 // --- Writing --------------------------------------------------------------------------------
 
-// Replaces FileName's contents with Bytes so that the file is either the old or the new one,
-// never a mix: writes a temporary file beside it, flushes it to disk and renames it over the
-// target, which keeps its permissions (and owner where allowed); a link is written through.
-// A target its writer may not write (its mode, a read-only mount) is refused as a direct write
-// would refuse it (EACCES, EROFS), although the folder would allow the rename.
-// False with errno set on failure; the target is then untouched and no temporary file stays.
+// The one writer of whole files. Exactly the files a direct write could write are written (a
+// missing one where its folder takes a new file); a refusal (EACCES, EROFS) leaves the file as it
+// was, and tells which right was missing (WriteErrorReason). The new text replaces the file by a
+// rename of a flushed temporary file beside it where the result keeps the file's owner, mode and
+// links, so that the file is the old or the new one, never a mix; else (another user's file, a
+// second name, a folder that takes no new file) it is copied over the file in place, its room
+// reserved first, so that a full disk leaves the old file. A link is written through.
+// False with errno set on failure; no temporary file stays.
 bool WriteFileSafe(const String& FileName, std::string_view Bytes);
 // The same for writers that report by exception: EFCreateError "Cannot create file "<name>".
-// <the system's reason>", the old file left as it was.
+// <WriteErrorReason>", the old file left as it was.
 void SaveFileSafe(const String& FileName, std::string_view Bytes);
-// Whether the saves above would take FileName, for a save that has a question for its user
-// first. True when FileName is missing or may be written as a direct write would (links
-// followed, the caller's effective rights); false with errno set otherwise.
+// Whether the writer above would take FileName, for a save that has a question for its user
+// first: the writer's own answer, nothing written; false with errno set otherwise.
 bool FileMayBeWritten(const String& FileName);
-// Raises the failure of a write to FileName in the one form the saves above use, with errno's
-// reason.
+// errno's reason, and the right that was missing when the writer refused with it.
+String WriteErrorReason();
+// Raises the failure of a write to FileName in the one form the saves above use, with
+// WriteErrorReason.
 [[noreturn]] void RaiseCreateError(const String& FileName);

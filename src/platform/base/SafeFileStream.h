@@ -1,7 +1,7 @@
 #pragma once
 // A file replaced whole, written as a stream: for writers whose output is too large to be made
-// in memory first. Everything goes to a temporary file beside the target; Commit flushes it to
-// disk and renames it over the target, as WriteFileSafe does (mode, owner and links kept). A
+// in memory first. Everything goes to a temporary file; Commit puts it in the target's place by
+// WriteFileSafe's rule (a rename, or a copy in place where a rename would change the file). A
 // stream destroyed without Commit, or one whose writing failed, removes its temporary file and
 // leaves the target as it was.
 
@@ -11,8 +11,8 @@
 
 class TSafeFileStream : public THandleStream {
 public:
-    // EFCreateError "Cannot create file "<name>". <the system's reason>" when the temporary file
-    // cannot be made (a missing folder, a target that is a folder or a device).
+    // EFCreateError "Cannot create file "<name>". <WriteErrorReason>" when the writer refuses the
+    // target (a missing folder, a file its user may not write, a folder or a device).
     explicit TSafeFileStream(const String& AFileName);
     ~TSafeFileStream() override;
     const String& FileName() const { return FFileName; }

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <grp.h>
 #include <pwd.h>
 #include <random>
 #include <set>
@@ -672,7 +673,8 @@ TEST(SafeWrite, AFileItsWriterMayNotWriteIsRefusedOnEveryRoad) {
     const String File = T / "Morvane.prj";
     WriteBytes(T.Sys("Morvane.prj"), "ArduinoType=uno\n");
     ASSERT_EQ(chmod(T.Sys("Morvane.prj").c_str(), 0444), 0);
-    const String Reason = u"Cannot create file \"" + File + u"\". " + Utf8ToString(std::strerror(EACCES));
+    const String Reason = u"Cannot create file \"" + File + u"\". " + Utf8ToString(std::strerror(EACCES)) +
+                          u": no right to write the file";
     // The roads that report by exception raise; the others answer false.
     const std::pair<const char*, std::function<void()>> Roads[] = {
         {"WriteFileSafe",
@@ -723,6 +725,141 @@ TEST(SafeWrite, AFileItsWriterMayNotWriteIsRefusedOnEveryRoad) {
     ASSERT_EQ(chmod(T.Sys("Morvane.prj").c_str(), 0644), 0);
     SaveFileSafe(File, "y");
     EXPECT_EQ(ReadBytes(T.Sys("Morvane.prj")), "y");
+}
+
+namespace {
+
+// Another user, and a group that user and the writer share.
+constexpr uid_t Writer = 65534, OtherUser = 4322;
+constexpr gid_t WriterGroup = 65534, SharedGroup = 4321;
+
+// Runs Body as Writer, a member of SharedGroup, without root's rights over files; its temporary
+// files go to Spill. Gives Body's exit code.
+template <class F> int AsAnotherUser(const std::string& Spill, F Body) {
+    return RunInChild([&] {
+        const gid_t Groups[] = {SharedGroup};
+        if (setgroups(1, Groups) != 0 || setgid(WriterGroup) != 0 || setuid(Writer) != 0) return 98;
+        setenv("TMPDIR", Spill.c_str(), 1);
+        return Body();
+    });
+}
+
+} // namespace
+
+// One rule for every file: exactly what a direct write could write is written, keeping its owner,
+// mode and every name; a refusal names the missing right. Both writers, as another user, over
+// each kind of file in a folder that takes new files and in one that does not.
+TEST(SafeWrite, WritesWhatADirectWriteCouldKeepingOwnerModeAndLinks) {
+    enum TKind { Own, GroupOfOther, HardLinked, ReadOnly, Missing };
+    struct TCase {
+        TKind Kind;
+        bool FolderTakesFiles;
+        int Error; // 0: written
+        const char* Right;
+    } const Cases[] = {
+        {Own, true, 0, nullptr},
+        {Own, false, 0, nullptr},
+        {GroupOfOther, true, 0, nullptr},
+        {GroupOfOther, false, 0, nullptr},
+        {HardLinked, true, 0, nullptr},
+        {HardLinked, false, 0, nullptr},
+        {ReadOnly, true, EACCES, "no right to write the file"},
+        {ReadOnly, false, EACCES, "no right to write the file"},
+        {Missing, true, 0, nullptr},
+        {Missing, false, EACCES, "no right to add a file to its folder"},
+    };
+    const std::string Old = "old text, longer than the new one\n", New = "new text\n";
+    for (const bool Stream : {false, true})
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "kind " << C.Kind << (C.FolderTakesFiles ? ", open" : ", closed")
+                         << (Stream ? ", stream" : ""));
+            TTempFolder T;
+            ASSERT_EQ(chmod(T.Path().c_str(), 0755), 0);
+            mkdir(T.Sys("spill").c_str(), 0777);
+            ASSERT_EQ(chmod(T.Sys("spill").c_str(), 01777), 0);
+            mkdir(T.Sys("sketches").c_str(), 0777);
+            const std::string Path = T.Sys("sketches/Morvane.prj"), Second = T.Sys("sketches/second.prj");
+            std::vector<std::string> Names = {"Morvane.prj"};
+            if (C.Kind != Missing) {
+                WriteBytes(Path, Old);
+                const bool Others = C.Kind == GroupOfOther;
+                ASSERT_EQ(
+                    chown(Path.c_str(), Others ? OtherUser : Writer, Others ? SharedGroup : WriterGroup), 0);
+                ASSERT_EQ(chmod(Path.c_str(), C.Kind == ReadOnly ? 0444 : Others ? 0664 : 0644), 0);
+            }
+            if (C.Kind == HardLinked) {
+                ASSERT_EQ(link(Path.c_str(), Second.c_str()), 0);
+                Names.push_back("second.prj");
+            }
+            ASSERT_EQ(chmod(T.Sys("sketches").c_str(), C.FolderTakesFiles ? 0777 : 0555), 0);
+            struct stat Before {};
+            stat(Path.c_str(), &Before);
+            const int Code = AsAnotherUser(T.Sys("spill"), [&] {
+                const bool May = FileMayBeWritten(Utf8ToString(Path));
+                const int Asked = May ? 0 : errno;
+                try {
+                    if (Stream) {
+                        TSafeFileStream S(Utf8ToString(Path));
+                        S.WriteBuffer(New.data(), Int64(New.size()));
+                        S.Commit();
+                    } else {
+                        SaveFileSafe(Utf8ToString(Path), New);
+                    }
+                } catch (const EFCreateError& E) {
+                    const std::string Expected = "Cannot create file \"" + Path + "\". " +
+                                                 std::strerror(Asked) +
+                                                 (C.Right ? std::string(": ") + C.Right : "");
+                    return U8(E.Message()) == Expected && !May ? Asked : 97;
+                }
+                return May ? 0 : 96;
+            });
+            EXPECT_EQ(Code, C.Error);
+            std::sort(Names.begin(), Names.end());
+            if (C.Kind == Missing && C.Error) Names.clear();
+            EXPECT_EQ(ListFolder(T.Sys("sketches")), Names); // no temporary file stays
+            EXPECT_EQ(ListFolder(T.Sys("spill")), std::vector<std::string>{});
+            if (C.Kind == Missing) {
+                if (!C.Error) {
+                    EXPECT_EQ(ReadBytes(Path), New);
+                }
+                continue;
+            }
+            EXPECT_EQ(ReadBytes(Path), C.Error ? Old : New);
+            if (C.Kind == HardLinked) {
+                EXPECT_EQ(ReadBytes(Second), New);
+            }
+            struct stat After {};
+            ASSERT_EQ(stat(Path.c_str(), &After), 0);
+            EXPECT_EQ(After.st_uid, Before.st_uid);
+            EXPECT_EQ(After.st_gid, Before.st_gid);
+            EXPECT_EQ(After.st_mode, Before.st_mode);
+            EXPECT_EQ(After.st_nlink, Before.st_nlink);
+        }
+}
+
+// A copy in place reserves the new text's room before it writes: a disk that cannot hold it
+// leaves the old file whole, with its old size.
+TEST(SafeWrite, AFullDiskLeavesTheOldFileWhenTheTextGoesInPlace) {
+    TTempFolder T;
+    ASSERT_EQ(chmod(T.Path().c_str(), 0755), 0);
+    mkdir(T.Sys("spill").c_str(), 0777);
+    ASSERT_EQ(chmod(T.Sys("spill").c_str(), 01777), 0);
+    mkdir(T.Sys("sketches").c_str(), 0777);
+    const std::string Path = T.Sys("sketches/sketch.ino"), Old = "void setup() {}\n";
+    WriteBytes(Path, Old);
+    ASSERT_EQ(chown(Path.c_str(), Writer, WriterGroup), 0);
+    ASSERT_EQ(chmod(T.Sys("sketches").c_str(), 0555), 0);
+    const int Code = AsAnotherUser(T.Sys("spill"), [&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const std::string New(3000, 'x');
+        struct rlimit Small = {2048, 2048};
+        setrlimit(RLIMIT_FSIZE, &Small);
+        const bool Ok = WriteFileSafe(Utf8ToString(Path), New);
+        return !Ok && errno == EFBIG ? 0 : 1;
+    });
+    EXPECT_EQ(Code, 0);
+    EXPECT_EQ(ReadBytes(Path), Old);
 }
 
 TEST(SafeWrite, AKillAtAnyMomentOfASaveLeavesTheOldOrTheNewFile) {

@@ -151,12 +151,9 @@ void TPrinter::BeginDoc() {
     P.Aborted = false;
     P.Configure();
     if (!P.FileName.empty()) {
-        const String Folder = ExtractFileDir(ExpandFileName(P.FileName));
-        if (access(StringToUtf8(Folder.empty() ? String(u".") : Folder).c_str(), W_OK) != 0) {
-            const int Error = errno;
-            throw EPrinter(
-                Format(u"Cannot print into \"%s\". %s", {P.FileName, Utf8ToString(std::strerror(Error))}));
-        }
+        // Refused before the job, as its end would refuse it.
+        if (!FileMayBeWritten(ExpandFileName(P.FileName)))
+            throw EPrinter(Format(u"Cannot print into \"%s\". %s", {P.FileName, WriteErrorReason()}));
         const String Temp = CreateTempFile(u"morvane-print-");
         if (Temp.empty()) {
             const int Error = errno;
