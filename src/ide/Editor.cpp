@@ -1,5 +1,7 @@
 #include "ide/Editor.h"
 
+#include "platform/gui/Barrier.h"
+
 #include "editor/CodeEditOptionsDialog.h"
 
 #include "ide/BookmarkList.h"
@@ -406,13 +408,18 @@ bool TfrmEditor::VerifyIfCanClose() {
     switch (MessageBox(Handle(), Format(SFrameCloseQuestion, {Path}), u"Close form",
                        MB_ICONQUESTION | MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_TOPMOST)) {
     case IDYES:
-        SaveFile();
-        return true;
+        return SaveForClose();
     case IDNO:
         return true;
     default:
         return false;
     }
+}
+
+bool TfrmEditor::SaveForClose() {
+    // A save refused here is told as Ctrl+S tells it, and the close stops with the text kept.
+    return GuiBarrier(
+        this, [&] { return SaveFile(), true; }, false);
 }
 
 void TfrmEditor::UpdateStatusBar() {

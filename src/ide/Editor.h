@@ -87,6 +87,8 @@ public:
     // nothing of its file; a file changed on disk since the tab read or wrote it is replaced
     // only when the user says so (else EAbort, the tab still modified).
     void SaveFile();
+    // SaveFile for a close that asked for it: false (the failure told) when the file was not saved.
+    bool SaveForClose();
     // What the text holds of its file: all of it; nothing, as the file could not be read; nothing
     // decoded, as the file is not UTF-8 and the plain read was declined.
     enum TFileHold { fhRead, fhUnreadable, fhUndecoded };

@@ -159,7 +159,8 @@ bool TfrmMain::QuerySaveEditor(TfrmEditor* Form) {
     switch (MessageBox(Handle(), Format(STabCloseQuestion, {ActiveFileName()}), u"Close form",
                        MB_ICONQUESTION | MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_TOPMOST)) {
     case IDYES:
-        SaveActiveFile();
+        if (!Form->SaveForClose()) return false;
+        pgEdit->Invalidate();
         return true;
     case IDNO:
         return true;

@@ -217,7 +217,8 @@ TEST_F(EditorTest, AFileTheUserMayNotWriteIsNotReplacedAndTheTabStaysModified) {
     TfrmEditor* Editor = Open(File);
     ASSERT_NE(Editor, nullptr);
     CharMessages(Editor->codeedt, u"// edited");
-    const std::string Refusal = "Cannot create file \"" + U8(File) + "\". " + std::strerror(EACCES) + ".";
+    const std::string Refusal =
+        "Cannot create file \"" + U8(File) + "\". " + std::strerror(EACCES) + ": no right to write the file.";
     {
         TQuestionScript Script;
         Script.Answer(IDOK);
@@ -228,16 +229,20 @@ TEST_F(EditorTest, AFileTheUserMayNotWriteIsNotReplacedAndTheTabStaysModified) {
     }
     EXPECT_EQ(OnDisk(File), Before);
     EXPECT_TRUE(Editor->codeedt->Modified());
-    // Closed with a save: refused the same way, and the tab stays.
-    {
+    // Closed with a save, the tab or the window: refused the same way, told by the close itself
+    // (whatever runs it), and the tab stays.
+    for (const bool Window : {false, true}) {
         TQuestionScript Script;
         Script.Answer(IDYES).Answer(IDOK);
-        // As a menu or a button runs it: through the layer's exception barrier.
-        GuiBarrier(Main.get(), [&] { Main->Action(u"actFileClose")->Execute(); });
-        ASSERT_EQ(Script.Asked().size(), 2u);
-        EXPECT_EQ(U8(Script.Last().Text), Refusal);
+        if (Window)
+            Main->Close();
+        else
+            Main->Action(u"actFileClose")->Execute();
+        ASSERT_EQ(Script.Asked().size(), 2u) << Window;
+        EXPECT_EQ(U8(Script.Last().Text), Refusal) << Window;
+        EXPECT_EQ(Main->pgEdit->PageCount(), 2) << Window;
+        EXPECT_TRUE(Main->Visible()) << Window;
     }
-    EXPECT_EQ(Main->pgEdit->PageCount(), 2);
     EXPECT_EQ(OnDisk(File), Before);
     EXPECT_TRUE(Editor->codeedt->Modified());
 }
