@@ -827,12 +827,17 @@ TEST_F(ArduinoBuildTest, TheBatchFileIsReplacedWholeOrNotAtAll) {
     Main->ArduinoVerify();
     const std::string Batch = StringToUtf8(Main->BatchFileName());
     const std::string First = ReadBytes(Batch);
-    // A second name for the first file: a file written over in place would change under it.
-    std::filesystem::create_hard_link(Batch, Temp.Sys("first batch"));
+    // The first file held open, as a running build holds it: a file written over in place would
+    // change under it.
+    const int Held = ::open(Batch.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(Held, 0);
     ::chmod(Batch.c_str(), 0640);
     OpenSketch("Other");
     Main->ArduinoVerify();
-    EXPECT_EQ(ReadBytes(Temp.Sys("first batch")), First);
+    std::string Kept(First.size() + 16, '\0');
+    Kept.resize(size_t(std::max<ssize_t>(::pread(Held, Kept.data(), Kept.size(), 0), 0)));
+    ::close(Held);
+    EXPECT_EQ(Kept, First);
     EXPECT_NE(ReadBytes(Batch), First);
     EXPECT_NE(ReadBytes(Batch).find("Other.ino"), std::string::npos);
     EXPECT_EQ(std::filesystem::status(Batch).permissions() & std::filesystem::perms::all,

@@ -88,8 +88,8 @@ TEST(ShellCopyTest, AFileItsUserMayNotWriteIsRefusedBeforeTheQuestion) {
     Script.Answer(IDOK);
     EXPECT_FALSE(ShellCopyFile(Temp / "a.ino", Temp / "b.ino", 0));
     ASSERT_EQ(Script.Asked().size(), 1u);
-    EXPECT_EQ(StringToUtf8(Script.Last().Text),
-              "Cannot create file \"" + Temp.Sys("b.ino") + "\". " + std::strerror(EACCES));
+    EXPECT_EQ(StringToUtf8(Script.Last().Text), "Cannot create file \"" + Temp.Sys("b.ino") + "\". " +
+                                                    std::strerror(EACCES) + ": no right to write the file");
     EXPECT_EQ(StringToUtf8(Script.Last().Caption), "Error Copying File");
     EXPECT_EQ(ReadBytes(Temp.Sys("b.ino")), "kept");
     struct stat St {};
