@@ -38,11 +38,14 @@ inline void OpenSettingsFile(TKitAppIniFileStorage* Store, const String& FileNam
     GuiBarrier(Store, [&] { Store->SetFileName(FileName); });
 }
 
-// A settings file missing at the start: the values the form started with, restored from
-// nothing, are written in and stand for the file read, so that another Morvane's file written
-// meanwhile keeps everything this one did not change itself. Called after the restore.
+// The values the form started with, restored from the file or from nothing, are written in and
+// stand for the file read: what a run did not change itself is not written, so a value the form
+// could not take as stored (a template not in the list stored) stays in the file, and another
+// Morvane's file written meanwhile keeps everything this one did not change. Called after the
+// restore.
 inline void TakeStartingValues(TKitFormStorage* Storage, TKitAppIniFileStorage* Store) {
-    if (!Storage->IsActive() || Store->FullFileName().empty() || FileExists(Store->FullFileName())) return;
+    // A file that cannot be written keeps what it holds; its end reports it.
+    if (!Storage->IsActive() || Store->FullFileName().empty() || Store->FileReadOnly()) return;
     GuiBarrier(Storage, [&] {
         Storage->SaveFormPlacement();
         Store->TakeAsRead();

@@ -179,6 +179,9 @@ void TfrmOptions::FormCreate(TObject*) {
     // a run has no place of its own, and leaves the stored one, or the designed placing (centred
     // on the main window), to its next opening.
     fs1->SetOptions(TPlacementOptions{});
+    // The templates beside the program are offered from the start, with the stored one chosen:
+    // the list filled is where the run starts, not a change of its own to write back.
+    LoadSketchTemplates();
     TakeStartingValues(fs1, appIniStor);
 }
 
@@ -332,7 +335,9 @@ void TfrmOptions::btnProjectsPathClick(TObject*) {
 }
 
 void TfrmOptions::LoadSketchTemplates() {
-    const String Remembered = DefaultSketchTemplate();
+    // A name stored without the list it was chosen from is still the one remembered.
+    const String Remembered =
+        cbbProjectTemplate->ItemIndex() < 0 ? cbbProjectTemplate->Text() : DefaultSketchTemplate();
     diriterTemplates->SetPath(ProgramFolder());
     diriterTemplates->OnFileFound = [this](const String&, const String& FileName, const String&, int) {
         if (UpperCase(ExtractFileExt(FileName)) != u".NEWSKETCH") return;

@@ -448,8 +448,11 @@ void TKitAppIniFileStorage::Flush() {
                                 Utf8ToString(std::strerror(errno)));
         RunSynchronized([this] {
             TFileStamp Now;
+            // Merged into the file as it stands when another writer changed it meanwhile, or when
+            // the values this store started from stand for the file read: then only what changed
+            // since is written, and the rest of the file stays as it is.
             if (FOnDiskFile == FullFileName() && GetFileStamp(FullFileName(), Now) &&
-                !(Now == FOnDiskStamp)) {
+                (!(Now == FOnDiskStamp) || FStartingValues)) {
                 TKitIniDocument Theirs;
                 bool Read = true;
                 try {
@@ -477,6 +480,7 @@ void TKitAppIniFileStorage::Flush() {
 
 void TKitAppIniFileStorage::RememberOnDisk() {
     FOnDiskRead = true;
+    FStartingValues = false;
     FOnDisk = AnsiString();
     FOnDiskFile = FullFileName();
     FOnDiskEncoding = IniFile().Encoding();
@@ -486,6 +490,7 @@ void TKitAppIniFileStorage::RememberOnDisk() {
 void TKitAppIniFileStorage::TakeAsRead() {
     FOnDisk = IniFile().Utf8Text();
     FOnDiskRead = false;
+    FStartingValues = true;
 }
 
 // The text set replaces the text read, which is what the file held until the store writes.

@@ -178,9 +178,10 @@ public:
     void Flush() override;
     // Reads FullFileName; a missing file empties the document. Read errors raise.
     void Reload() override;
-    // What the document holds now stands for the file as read, for a later flush that meets
-    // another writer's file: a program whose file was missing writes in the values it starts
-    // with, so that it changes in the other's file only what it changed itself.
+    // What the document holds now stands for the file as read: a program writes in the values
+    // it starts with, and each later flush merges into the file only what changed since, so
+    // that a run changes in the file (its own of an earlier run, or another writer's) only
+    // what it changed itself.
     void TakeAsRead();
 
     // The name of the mutex that serialises the file's flush and reload.
@@ -197,6 +198,9 @@ private:
     // only for such a merge.
     AnsiString FOnDisk;
     bool FOnDiskRead = false;
+    // The text kept stands for the values the program started from (TakeAsRead), not for the
+    // file: the next flush merges into the file even when no one else wrote it.
+    bool FStartingValues = false;
     String FOnDiskFile;
     TFileStamp FOnDiskStamp;
     // The encoding the document had then: one set since is the program's choice.

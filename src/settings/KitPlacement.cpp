@@ -63,6 +63,8 @@ void SetPositionSilently(TCustomForm* Form, TPosition Value) {
 void WriteFormPlacementValues(TCustomForm* Form, TKitCustomAppStorage* Store, const String& Path,
                               TPlacementOptions Options) {
     if (OnlyActiveControl(Options) || !Form || !Store) return;
+    // Nothing of the window is kept: its window is not built for it, as on reading.
+    if (!Options.Contains(fpState) && !Options.Contains(fpSize) && !Options.Contains(fpLocation)) return;
     TWindowPlacement Placement;
     GetWindowPlacement(Form->Handle(), &Placement);
     if (IsMainForm(Form) && IsApplicationIconic()) Placement.showCmd = SW_SHOWMINIMIZED;

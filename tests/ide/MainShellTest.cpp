@@ -874,28 +874,56 @@ TEST_F(MainShellTest, TwoMorvanesOnOneProgramFolderKeepWhatTheOtherWrote) {
     EXPECT_NE(Opt.find("edPathToProjects_Text=" + Temp.Path() + "/by the other"), std::string::npos) << Opt;
 }
 
-// Two Morvanes started on a fresh program folder: the one started second sets the Arduino path
-// and a projects path and exits first; the one that exits last changed only the projects path,
-// and keeps the other's Arduino path.
+// Two Morvanes started on a fresh program folder: the one started second sets the Arduino path,
+// a projects path and the "Serial" template, and exits first; the one that exits last changed
+// only the projects path and opened the options (which offer the templates), and keeps the
+// other's Arduino path and template.
 TEST_F(MainShellTest, TwoMorvanesStartedOnAFreshProgramFolderKeepWhatTheOtherWrote) {
     if (const char* Folder = OtherMorvanesFolder()) {
         TTestProgramFolder First(Folder);
         Start();
         Options->edPathToArduino->SetText(u"/usr/share/arduino");
         Options->edPathToProjects->SetText(u"/by the other");
+        Options->cbbProjectTemplate->SetItemIndex(Options->cbbProjectTemplate->Items()->IndexOf(u"Serial"));
         Stop();
         return;
     }
     ASSERT_FALSE(FileExists(Program / "test_ide.opt"));
+    for (const char* Name : {"Blank.NewSketch", "Serial.NewSketch"})
+        WriteBytes(StringToUtf8(Program / Name), "void setup() {}\n");
     Start();
     Options->edPathToProjects->SetText(Temp.Dir());
     const TChildRun Other =
         RunAnotherMorvane(Temp.Path(), "TwoMorvanesStartedOnAFreshProgramFolderKeepWhatTheOtherWrote");
     ASSERT_TRUE(Other.Succeeded) << Other.Output;
+    TQuestionScript Script;
+    Script.Answer(mrOk);
+    Main->ShowOptions();
+    ASSERT_EQ(Script.Asked().size(), 1u);
     Stop();
     const std::string Opt = ReadBytes(StringToUtf8(Program / "test_ide.opt"));
     EXPECT_NE(Opt.find("edPathToArduino_Text=/usr/share/arduino\r\n"), std::string::npos) << Opt;
     EXPECT_NE(Opt.find("edPathToProjects_Text=" + Temp.Path() + "\r\n"), std::string::npos) << Opt;
+    EXPECT_NE(Opt.find("cbbProjectTemplate_Text=Serial\r\n"), std::string::npos) << Opt;
+}
+
+// One Morvane on an options file that names the "Serial" template but holds no list of templates
+// and no place of the dialog: the run offers and uses the template named, and, changing nothing,
+// leaves the file as it was.
+TEST_F(MainShellTest, ARunThatChangedNoOptionLeavesTheOptionsFileAsItWas) {
+    for (const char* Name : {"Blank.NewSketch", "Serial.NewSketch"})
+        WriteBytes(StringToUtf8(Program / Name), "void setup() {}\n");
+    const std::string Stored = "[" + U8(Program.Dir()) + "]\r\nedPathToProjects_Text=" + Temp.Path() +
+                               "\r\nedPathToArduino_Text=/usr/share/arduino\r\ncbbProjectTemplate_ItemIndex=1"
+                               "\r\ncbbProjectTemplate_Text=Serial\r\n";
+    WriteBytes(StringToUtf8(Program / "test_ide.opt"), Stored);
+    Start();
+    Main->Show();
+    ProcessMessages();
+    EXPECT_EQ(Options->DefaultSketchTemplate(), u"Serial");
+    Main->Close();
+    Stop();
+    EXPECT_EQ(ReadBytes(StringToUtf8(Program / "test_ide.opt")), Stored + "\r\n"); // its section closed
 }
 
 // The same for the main window's own file: each keeps what the other changed.

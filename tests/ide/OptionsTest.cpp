@@ -186,7 +186,9 @@ TEST_F(OptionsTest, SketchTemplatesFromTheProgramFolder) {
     for (const char* Name : {"Blink.NewSketch", "Serial.newsketch", "notes.txt"})
         WriteBytes(StringToUtf8(Program / Name), "x");
     auto F = Create();
-    EXPECT_EQ(F->DefaultSketchTemplate(), u"???");
+    // Offered from the start; with none stored, the first one is chosen.
+    ASSERT_EQ(F->cbbProjectTemplate->Items()->Count(), 2);
+    EXPECT_EQ(F->DefaultSketchTemplate(), F->cbbProjectTemplate->Items()->Strings(0));
     F->LoadSketchTemplates();
     // Scanned again (each opening of the dialog scans), each name stays once.
     F->LoadSketchTemplates();
@@ -264,10 +266,9 @@ TEST_F(OptionsTest, ACountNoWriterWroteKeepsTheItemsHeld) {
             EXPECT_EQ(F->PathToProjects(), Temp.Dir());
             ASSERT_TRUE(F->CloseQuery());
         }
-        // The save wrote the counts of the items kept.
+        // Runs that changed nothing leave the lists as the file held them.
         const std::string Saved = ReadBytes(StringToUtf8(Program / "test_ide.opt"));
-        EXPECT_EQ(Saved.find("Count=" + Count + "\r\n"), std::string::npos) << Count;
-        EXPECT_NE(Saved.find("Item1=Ext=txt\r\nCount=2\r\n"), std::string::npos) << Count;
+        EXPECT_NE(Saved.find("Item1=Ext=txt\r\nCount=" + Count + "\r\n"), std::string::npos) << Count;
     }
 }
 
