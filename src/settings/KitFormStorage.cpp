@@ -6,11 +6,13 @@
 
 #include "platform/base/DateTime.h"
 #include "platform/base/Filer.h"
+#include "platform/base/Files.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Barrier.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 namespace {
@@ -247,10 +249,15 @@ void TKitFormPlacement::FireRestorePlacement() {
 void TKitFormPlacement::SaveFormPlacement() {
     if (!FAppStorage) return;
     if (auto* F = dynamic_cast<TKitCustomAppMemoryFileStorage*>(FAppStorage); F && F->FileReadOnly()) {
-        // Said once: the destroy handler does not try again.
+        // Said once, in the form of every refused write (the file, the right missing): the
+        // destroy handler does not try again. A file no one may write is refused to root too.
         FSaved = true;
-        throw EKitAppStorageError(u"The settings of " + (Owner() ? Owner()->Name() : String()) +
-                                  u" cannot be saved: the file \"" + F->FullFileName() + u"\" is read-only.");
+        if (FileMayBeWritten(F->FullFileName())) errno = EACCES;
+        try {
+            RaiseCreateError(F->FullFileName());
+        } catch (const Exception& E) {
+            throw EKitAppStorageError(E.Message());
+        }
     }
     ExpandFormNameMacro();
     if (BeforeSavePlacement) BeforeSavePlacement(this);

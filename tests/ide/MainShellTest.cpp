@@ -668,6 +668,9 @@ TEST_F(MainShellTest, ADamagedOrBinarySettingsFileIsReportedOnceLeftAsItWasAndTh
     }
 }
 
+// A read-only settings file (the options' or the main window's) is told once, in the form of
+// every refused write, as the window closes; the close goes on, that file is left as it was and
+// the other one is written.
 TEST_F(MainShellTest, AReadOnlySettingsFileIsReportedAndLeftAsItWas) {
     // Root may write anything: the second start runs this test again as an unprivileged user,
     // in the program folder of the first.
@@ -675,6 +678,7 @@ TEST_F(MainShellTest, AReadOnlySettingsFileIsReportedAndLeftAsItWas) {
         ASSERT_EQ(::setgid(65534), 0);
         ASSERT_EQ(::setuid(65534), 0);
         TTestProgramFolder First(Folder);
+        const std::string ReadOnly = std::getenv("MORVANE_READ_ONLY_FILE");
         TQuestionScript Script;
         Script.Answer(IDOK);
         Start();
@@ -684,10 +688,13 @@ TEST_F(MainShellTest, AReadOnlySettingsFileIsReportedAndLeftAsItWas) {
         Options->edPathToProjects->SetText(u"/changed");
         Main->chkVars->SetChecked(true);
         Main->Close();
+        EXPECT_FALSE(Main->Visible()); // the close went on
         Stop();
         ASSERT_EQ(Script.Asked().size(), 1u);
-        EXPECT_NE(U8(Script.Last().Text).find("is read-only"), std::string::npos) << U8(Script.Last().Text);
-        EXPECT_NE(U8(Script.Last().Text).find(U8(First / "test_ide.opt")), std::string::npos);
+        EXPECT_EQ(U8(Script.Last().Text)
+                      .rfind("Cannot create file \"" + U8(First / ReadOnly) + "\". Permission denied", 0),
+                  0u)
+            << U8(Script.Last().Text);
         return;
     }
     // First start: both files written.
@@ -698,20 +705,36 @@ TEST_F(MainShellTest, AReadOnlySettingsFileIsReportedAndLeftAsItWas) {
     ProcessMessages();
     Main->Close();
     Stop();
-    const std::string Opt = ReadBytes(StringToUtf8(Program / "test_ide.opt"));
-    ASSERT_NE(Opt.find("edPathToProjects_Text=" + Temp.Path()), std::string::npos) << Opt;
-    ::chmod(StringToUtf8(Program / "test_ide.opt").c_str(), 0444);
-    ::chmod(StringToUtf8(Program / "test_ide.sto").c_str(), 0666);
+    const std::map<std::string, std::string> Written = {
+        {"test_ide.opt", ReadBytes(StringToUtf8(Program / "test_ide.opt"))},
+        {"test_ide.sto", ReadBytes(StringToUtf8(Program / "test_ide.sto"))}};
+    ASSERT_NE(Written.at("test_ide.opt").find("edPathToProjects_Text=" + Temp.Path()), std::string::npos);
+    // What the child's run writes into the file it may write.
+    const std::map<std::string, std::string> Change = {{"test_ide.opt", "edPathToProjects_Text=/changed"},
+                                                       {"test_ide.sto", "chkVars_Checked=TRUE"}};
     ::chmod(StringToUtf8(Program / "test_ide.mru").c_str(), 0666);
     ::chmod(StringToUtf8(Program.Dir()).c_str(), 0777);
     ::chmod(Temp.Path().c_str(), 0755);
     // The child ends as that user, wherever the checkout lies.
     const TSanitizerFilesForAnyUser Sanitizers;
-    const TChildRun Child = RunAnotherMorvane(Temp.Path(), "AReadOnlySettingsFileIsReportedAndLeftAsItWas");
-    EXPECT_TRUE(Child.Succeeded) << Child.Output;
-    EXPECT_EQ(ReadBytes(StringToUtf8(Program / "test_ide.opt")), Opt);
-    const std::string Sto = ReadBytes(StringToUtf8(Program / "test_ide.sto"));
-    EXPECT_NE(Sto.find("chkVars_Checked=TRUE"), std::string::npos) << Sto;
+    for (const auto& [ReadOnly, Bytes] : Written) {
+        SCOPED_TRACE(ReadOnly);
+        for (const auto& [Name, Text] : Written) {
+            WriteBytes(StringToUtf8(Program / Name), Text);
+            ::chmod(StringToUtf8(Program / Name).c_str(), Name == ReadOnly ? 0444 : 0666);
+        }
+        ::setenv("MORVANE_READ_ONLY_FILE", ReadOnly.c_str(), 1);
+        const TChildRun Child =
+            RunAnotherMorvane(Temp.Path(), "AReadOnlySettingsFileIsReportedAndLeftAsItWas");
+        ::unsetenv("MORVANE_READ_ONLY_FILE");
+        EXPECT_TRUE(Child.Succeeded) << Child.Output;
+        EXPECT_EQ(ReadBytes(StringToUtf8(Program / ReadOnly)), Bytes);
+        for (const auto& [Name, Text] : Change)
+            if (Name != ReadOnly) {
+                const std::string Now = ReadBytes(StringToUtf8(Program / Name));
+                EXPECT_NE(Now.find(Text), std::string::npos) << Now;
+            }
+    }
 }
 
 // Settings that cannot be written as Morvane ends (a disk full since the start, a recent-files

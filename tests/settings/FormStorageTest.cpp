@@ -426,7 +426,8 @@ TEST_F(TFormStorageTest, AReadOnlySettingsFileIsReportedAndLeftAsItWas) {
         if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 2;
         auto Form = std::make_unique<TStoredForm>(File, Section, TPlacementOptions{});
         const String Message = ThrownMessage<EKitAppStorageError>([&] { Form->fs1->SaveFormPlacement(); });
-        if (U8(Message).find("is read-only") == std::string::npos) return 3;
+        // The one form of a refused write.
+        if (U8(Message).rfind("Cannot create file \"" + U8(File) + "\". Permission denied", 0) != 0) return 3;
         Form.reset(); // tries no second time, writes nothing
         return 0;
     });
