@@ -8,6 +8,7 @@
 #include "platform/base/Ini.h"
 #include "platform/base/Registry.h"
 #include "platform/base/Strings.h"
+#include "platform/gui/Barrier.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Forms.h"
 
@@ -152,11 +153,13 @@ void TdaIniAttributes::SaveToIniFile(bool Destroying) {
             std::vector<String> Lines;
             for (const auto& [Key, Value] : Entries)
                 Lines.push_back(Key + u"=" + Value);
-            if (!WritePrivateProfileSection(Section, Lines, File) && !Destroying)
+            if (!WritePrivateProfileSection(Section, Lines, File))
                 throw EIniFileException(u"Unable to write to " + File);
         }
     } catch (...) {
         if (!Destroying) throw;
+        // A grid being freed cannot raise; its layout not kept is told as any failure is.
+        HandleGuiException(Owner);
     }
 }
 

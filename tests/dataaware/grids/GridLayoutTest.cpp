@@ -10,10 +10,13 @@
 #include "platform/base/Ini.h"
 #include "platform/base/Registry.h"
 #include "platform/gui/Questions.h"
+#include "support/FileRights.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -123,12 +126,13 @@ TEST(GridLayoutStore, ADamagedSectionLeavesTheGridsOwnLayoutAndSaysSo) {
     }
 }
 
-// A save the program asks for tells it that its layout was not kept; a grid being freed stays
-// silent. A folder standing where the file should be refuses the write, even to root.
-TEST(GridLayoutStore, AFailedSaveRaisesWhenAskedForAndStaysSilentWhenTheGridIsFreed) {
+// A save the program asks for raises; a grid being freed cannot, and tells it as any failure is
+// told. A folder standing where the file should be refuses the write, even to root.
+TEST(GridLayoutStore, AFailedSaveRaisesWhenAskedForAndIsToldWhenTheGridIsFreed) {
     TTempFolder Temp;
     ASSERT_TRUE(ForceDirectories(Temp / "layout.ini"));
     TQuestionScript Q;
+    Q.Answer(IDOK);
     {
         TLayoutForm F(Temp / "layout.ini", true);
         F.Show();
@@ -139,9 +143,60 @@ TEST(GridLayoutStore, AFailedSaveRaisesWhenAskedForAndStaysSilentWhenTheGridIsFr
             Raised = E.Message();
         }
         EXPECT_EQ(Raised, u"Unable to write to " + (Temp / "layout.ini"));
+        EXPECT_TRUE(Q.Asked().empty());
     } // the grid saves as it is freed, and fails again
-    EXPECT_TRUE(Q.Asked().empty());
+    ASSERT_EQ(Q.Asked().size(), 1u);
+    EXPECT_NE(Q.Last().Text.find(u"Unable to write to " + (Temp / "layout.ini")), String::npos)
+        << U8(Q.Last().Text);
     EXPECT_TRUE(DirectoryExists(Temp / "layout.ini"));
+}
+
+// The layout file as the writer takes it, asked for and as the grid is freed: a writable file in
+// a folder that takes no new file is written; a read-only one is refused and said, and kept.
+TEST(GridLayoutStore, TheLayoutIsWrittenWhereTheUserMayWriteAndARefusalIsSaid) {
+    if (!InChildWithoutFileOverride()) return;
+    struct {
+        const char* Name;
+        bool Freed;
+        mode_t FileMode;
+    } const Cases[] = {
+        {"asked, closed folder", false, 0666},
+        {"freed, closed folder", true, 0666},
+        {"asked, read-only file", false, 0444},
+        {"freed, read-only file", true, 0444},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTempFolder Temp;
+        const String File = Temp / "layout.ini";
+        WriteBytes(U8(File), "[Old]\nKeep=1\n");
+        ::chmod(U8(File).c_str(), C.FileMode);
+        ::chmod(Temp.Path().c_str(), 0555);
+        TQuestionScript Q;
+        if (C.FileMode == 0444 && C.Freed) Q.Answer(IDOK);
+        String Raised;
+        {
+            TLayoutForm F(File, C.Freed);
+            F.Show();
+            if (!C.Freed) try {
+                    F.Grid->SaveToIniFile();
+                } catch (const EIniFileException& E) {
+                    Raised = E.Message();
+                }
+        }
+        ::chmod(Temp.Path().c_str(), 0755);
+        const std::string Now = ReadBytes(U8(File));
+        if (C.FileMode == 0666) {
+            EXPECT_NE(Now.find("Keep=1"), std::string::npos) << Now;
+            EXPECT_NE(Now.find("[MainFormGrid1]"), std::string::npos) << Now; // the layout
+            EXPECT_TRUE(Q.Asked().empty());
+            EXPECT_EQ(Raised, u"");
+        } else {
+            EXPECT_EQ(Now, "[Old]\nKeep=1\n");
+            const String Said = C.Freed ? (Q.Asked().size() == 1 ? Q.Last().Text : String()) : Raised;
+            EXPECT_NE(Said.find(u"Unable to write to " + File), String::npos) << U8(Said);
+        }
+    }
 }
 
 TEST(GridLayoutStore, RegistryKeepsTheLayoutUnderItsKeyAndTheSelectedListFormWritesGroups) {
