@@ -18,6 +18,11 @@ bool OnlyActiveControl(TPlacementOptions Options) {
     return Options == TPlacementOptions{fpActiveControl};
 }
 
+// Nothing of the window is kept: its window is neither built nor painted for the placement.
+bool KeepsNoWindowPlace(TPlacementOptions Options) {
+    return !Options.Contains(fpState) && !Options.Contains(fpSize) && !Options.Contains(fpLocation);
+}
+
 bool IsMainForm(TCustomForm* Form) {
     return Application && Application->MainForm() == Form;
 }
@@ -63,8 +68,7 @@ void SetPositionSilently(TCustomForm* Form, TPosition Value) {
 void WriteFormPlacementValues(TCustomForm* Form, TKitCustomAppStorage* Store, const String& Path,
                               TPlacementOptions Options) {
     if (OnlyActiveControl(Options) || !Form || !Store) return;
-    // Nothing of the window is kept: its window is not built for it, as on reading.
-    if (!Options.Contains(fpState) && !Options.Contains(fpSize) && !Options.Contains(fpLocation)) return;
+    if (KeepsNoWindowPlace(Options)) return;
     TWindowPlacement Placement;
     GetWindowPlacement(Form->Handle(), &Placement);
     if (IsMainForm(Form) && IsApplicationIconic()) Placement.showCmd = SW_SHOWMINIMIZED;
@@ -85,8 +89,7 @@ void WriteFormPlacementValues(TCustomForm* Form, TKitCustomAppStorage* Store, co
 void ReadFormPlacementValues(TCustomForm* Form, TKitCustomAppStorage* Store, const String& Path,
                              TPlacementOptions Options) {
     if (OnlyActiveControl(Options) || !Form || !Store) return;
-    // Nothing of the window is kept: its window is neither built nor painted here.
-    if (!Options.Contains(fpState) && !Options.Contains(fpSize) && !Options.Contains(fpLocation)) return;
+    if (KeepsNoWindowPlace(Options)) return;
     auto Key = [&](const String& Name) { return TKitCustomAppStorage::ConcatPaths({Path, Name}); };
     TWindowPlacement Placement;
     GetWindowPlacement(Form->Handle(), &Placement);
