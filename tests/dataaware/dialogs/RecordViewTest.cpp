@@ -76,6 +76,24 @@ protected:
     }
 };
 
+// A view of one record "Uno" with the given notes, a raw binary field between them where asked.
+TdaRecordViewDialog* ViewOfOneRecord(TForm& Owner, const String& Notes, bool Raw) {
+    auto* DS = new TMemDataSet(&Owner);
+    DS->FieldDefs().Add(u"NAME", ftString, 20);
+    if (Raw) DS->FieldDefs().Add(u"RAW", ftBlob, 0);
+    DS->FieldDefs().Add(u"NOTES", ftMemo, 0);
+    DS->Open();
+    DS->Append();
+    DS->FieldByName(u"NAME")->SetAsString(u"Uno");
+    DS->FieldByName(u"NOTES")->SetAsString(Notes);
+    DS->Post();
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(DS);
+    auto* View = new TdaRecordViewDialog(&Owner);
+    View->SetDataSource(Source);
+    return View;
+}
+
 } // namespace
 
 TEST_P(RecordView, ShowsEveryFieldAndPostsEditsOnOK) {
@@ -285,19 +303,7 @@ TEST(RecordViewLines, SelectedLinesChooseLabelsAndReadOnlyFields) {
 // beside it keeps its control.
 TEST(RecordViewLines, ARawBinaryFieldGetsNoControl) {
     TForm Owner{nullptr};
-    auto* DS = new TMemDataSet(&Owner);
-    DS->FieldDefs().Add(u"NAME", ftString, 20);
-    DS->FieldDefs().Add(u"RAW", ftBlob, 0);
-    DS->FieldDefs().Add(u"NOTES", ftMemo, 0);
-    DS->Open();
-    DS->Append();
-    DS->FieldByName(u"NAME")->SetAsString(u"Uno");
-    DS->FieldByName(u"NOTES")->SetAsString(u"Blink the LED");
-    DS->Post();
-    auto* Source = new TDataSource(&Owner);
-    Source->SetDataSet(DS);
-    auto* View = new TdaRecordViewDialog(&Owner);
-    View->SetDataSource(Source);
+    auto* View = ViewOfOneRecord(Owner, u"Blink the LED", true);
     TQuestionScript Script;
     Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm*) {
         std::vector<std::string> Labels;
@@ -315,18 +321,8 @@ TEST(RecordViewLines, ARawBinaryFieldGetsNoControl) {
 // open; Escape first resets the typed memo, then, with nothing left to reset, cancels the view.
 TEST(RecordViewLines, EnterInTheMemoIsANewLineAndEscapeResetsItBeforeItCancels) {
     TForm Owner{nullptr};
-    auto* DS = new TMemDataSet(&Owner);
-    DS->FieldDefs().Add(u"NAME", ftString, 20);
-    DS->FieldDefs().Add(u"NOTES", ftMemo, 0);
-    DS->Open();
-    DS->Append();
-    DS->FieldByName(u"NAME")->SetAsString(u"Uno");
-    DS->FieldByName(u"NOTES")->SetAsString(u"Blink");
-    DS->Post();
-    auto* Source = new TDataSource(&Owner);
-    Source->SetDataSet(DS);
-    auto* View = new TdaRecordViewDialog(&Owner);
-    View->SetDataSource(Source);
+    auto* View = ViewOfOneRecord(Owner, u"Blink", false);
+    TDataSet* DS = View->DataSource()->DataSet();
     TQuestionScript Script;
     Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm* F) {
         TdaDBEditMemo* Memo = nullptr;
