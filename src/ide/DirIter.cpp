@@ -162,11 +162,14 @@ namespace {
 std::mutex ReadAheadLock;
 std::unique_ptr<tFolderReadAhead> PendingReadAhead;
 
-// The read-ahead for a walk of Root starting now, if there is one; any other is dropped.
-std::unique_ptr<tFolderReadAhead> TakeReadAhead(const String& Root) {
+// The read-ahead for a walk of Root starting now, if there is one; another walk of a tree drops
+// any other. A listing of one folder (the templates beside the program, read while the options
+// are made at the start) leaves a read-ahead of another tree to the walk it serves.
+std::unique_ptr<tFolderReadAhead> TakeReadAhead(const String& Root, bool WholeTree) {
     std::unique_ptr<tFolderReadAhead> Ahead;
     {
         std::lock_guard<std::mutex> Guard(ReadAheadLock);
+        if (!WholeTree && PendingReadAhead && !PendingReadAhead->Serves(Root)) return nullptr;
         Ahead = std::move(PendingReadAhead);
     }
     if (Ahead && !Ahead->Serves(Root)) Ahead.reset();
@@ -227,7 +230,7 @@ void tDirIterator::Run() {
     TBusyCursor Busy;
     FOpenFolders = RootPath(FPath);
     // The listings read ahead hold no file details.
-    std::unique_ptr<tFolderReadAhead> Ahead = TakeReadAhead(FPath);
+    std::unique_ptr<tFolderReadAhead> Ahead = TakeReadAhead(FPath, FScanSubdirs);
     if (FFileDetails) Ahead.reset();
     FReadAhead = Ahead.get();
     FListingsReadAhead = FReadAhead != nullptr;

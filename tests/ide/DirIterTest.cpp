@@ -216,6 +216,22 @@ TEST_F(DirIterTest, AWalkOfAFolderReadAheadReportsWhatItsFoldersHold) {
         EXPECT_EQ(It.DirectoryCnt(), Folders);
     }
 
+    // A listing of one other folder meanwhile (the templates beside the program, at the start)
+    // leaves it to the walk it serves; a walk of another tree drops it.
+    for (const bool OtherIsATree : {false, true}) {
+        ReadFolderTreeAhead(T.Dir() + u"/");
+        tDirIterator Lister(nullptr);
+        Lister.SetScanSubdirs(OtherIsATree);
+        Lister.SetFileDetails(false);
+        Lister.SetPath(T.Dir() + u"/S3");
+        Lister.Run();
+        EXPECT_FALSE(Lister.ListingsReadAhead());
+        Rec.Events.clear();
+        It.Run();
+        EXPECT_EQ(It.ListingsReadAhead(), !OtherIsATree) << OtherIsATree;
+        EXPECT_EQ(Everything(), Live) << OtherIsATree;
+    }
+
     // It served that walk only: the next one reads the folders again.
     WriteBytes(T.Sys("S7/new.txt"), "");
     Rec.Events.clear();
