@@ -26,6 +26,14 @@ struct TEditorFixture : ::testing::Test {
         "[forl|for loop]\nfor (int i = 0; i < |; i++) {\n}\n[wh|while]\nwhile (|) {\n}\n";
 
     void SetUp() override { WriteBeside(".templates", TemplatesText); }
+
+    // The lines an editor tab shows, as UTF-8.
+    static std::vector<std::string> EditorLines(TfrmEditor* E) {
+        std::vector<std::string> Out;
+        for (int I = 0; I < E->codeedt->Lines()->Count(); ++I)
+            Out.push_back(U8(E->codeedt->Lines()->Strings(I)));
+        return Out;
+    }
     void TearDown() override { Stop(); }
 
     void WriteBeside(const std::string& Extension, const std::string& Bytes) {

@@ -73,10 +73,7 @@ TEST_F(EditorTest, TextThatIsNotUtf8AsksAndReloadsUndecoded) {
         EXPECT_TRUE(Script.Last().Flags & MB_TOPMOST);
         EXPECT_EQ(Script.Last().Text, SEmptyFileQuestion);
         EXPECT_EQ(Script.Last().Icon, mtConfirmation);
-        std::vector<std::string> Lines;
-        for (int I = 0; I < Editor->codeedt->Lines()->Count(); ++I)
-            Lines.push_back(U8(Editor->codeedt->Lines()->Strings(I)));
-        EXPECT_EQ(Lines, C.Lines) << C.Name;
+        EXPECT_EQ(EditorLines(Editor), C.Lines) << C.Name;
     }
 }
 

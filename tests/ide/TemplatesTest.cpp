@@ -32,12 +32,6 @@ struct TemplatesTest : TEditorFixture {
             Out.push_back(U8(Main->codeedtTemplate->Lines()->Strings(I)));
         return Out;
     }
-    std::vector<std::string> Lines(TfrmEditor* E) {
-        std::vector<std::string> Out;
-        for (int I = 0; I < E->codeedt->Lines()->Count(); ++I)
-            Out.push_back(U8(E->codeedt->Lines()->Strings(I)));
-        return Out;
-    }
 };
 
 } // namespace
@@ -67,7 +61,7 @@ TEST_F(TemplatesTest, InsertedIndentedBeforeTheCaretLineWithTheCaretAtItsPlaceho
     Editor->codeedt->SetCaretXY({5, 10});
     Shown(0);
     Main->InsertTemplate();
-    const std::vector<std::string> L = Lines(Editor);
+    const std::vector<std::string> L = EditorLines(Editor);
     EXPECT_EQ(L[9], "    for (int i = 0; i < ; i++) {");
     EXPECT_EQ(L[10], "    }");
     EXPECT_EQ(L[11], "line10");
@@ -79,7 +73,7 @@ TEST_F(TemplatesTest, InsertedIndentedBeforeTheCaretLineWithTheCaretAtItsPlaceho
     Editor->codeedt->SetCaretXY({1, 12});
     Shown(2);
     Main->InsertTemplate();
-    const std::vector<std::string> After = Lines(Editor);
+    const std::vector<std::string> After = EditorLines(Editor);
     EXPECT_EQ(After[11], "int y;");
     EXPECT_EQ(After[13], "    keep | here");
     EXPECT_EQ(Editor->codeedt->CaretXY(), (TBufferCoord{1, 12}));
@@ -87,7 +81,7 @@ TEST_F(TemplatesTest, InsertedIndentedBeforeTheCaretLineWithTheCaretAtItsPlaceho
     // Without an editor nothing happens.
     Main->pgEdit->SetActivePageIndex(0);
     Main->InsertTemplate();
-    EXPECT_EQ(Lines(Editor).size(), After.size());
+    EXPECT_EQ(EditorLines(Editor).size(), After.size());
 }
 
 TEST_F(TemplatesTest, AMissingFileListsNothing) {
@@ -132,7 +126,7 @@ TEST_F(ShippedTemplatesTest, TheTabAndTheCompletionListReadTheSameTemplates) {
     }
     Editor->codeedt->SetCaretXY({7, 1});
     Completion->Execute(Editor->codeedt);
-    EXPECT_EQ(Lines(Editor)[0], "  for (int i = 0; i < ; i++) {");
+    EXPECT_EQ(EditorLines(Editor)[0], "  for (int i = 0; i < ; i++) {");
     EXPECT_EQ(Editor->codeedt->CaretXY(), (TBufferCoord{23, 1}));
 }
 
@@ -152,13 +146,13 @@ TEST_F(TemplatesTest, AnInsertedTemplateIsUndoneWholeAndTheTypingBeforeItInItsPl
     Shown(1);
     Main->InsertTemplate();
     const std::vector<std::string> Typed = {"ABend"};
-    std::vector<std::string> L = Lines(Editor);
+    std::vector<std::string> L = EditorLines(Editor);
     ASSERT_GE(L.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(L.begin(), L.begin() + 4),
               (std::vector<std::string>{"while () {", "  x();", "}", "ABend"}));
     KeyMessages(E, 'Z', {ssCtrl});
-    EXPECT_EQ(Lines(Editor)[0], "ABend");
-    EXPECT_EQ(Lines(Editor).size(), L.size() - 3);
+    EXPECT_EQ(EditorLines(Editor)[0], "ABend");
+    EXPECT_EQ(EditorLines(Editor).size(), L.size() - 3);
     KeyMessages(E, 'Z', {ssCtrl});
-    EXPECT_EQ(Lines(Editor)[0], "Aend");
+    EXPECT_EQ(EditorLines(Editor)[0], "Aend");
 }

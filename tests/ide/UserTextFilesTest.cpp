@@ -34,14 +34,7 @@ const TWritten Writings[] = {
      }},
 };
 
-struct UserTextFilesTest : TEditorFixture {
-    std::vector<std::string> Lines(TfrmEditor* E) {
-        std::vector<std::string> Out;
-        for (int I = 0; I < E->codeedt->Lines()->Count(); ++I)
-            Out.push_back(U8(E->codeedt->Lines()->Strings(I)));
-        return Out;
-    }
-};
+struct UserTextFilesTest : TEditorFixture {};
 
 } // namespace
 
@@ -72,8 +65,8 @@ TEST_F(UserTextFilesTest, TemplatesNewSketchAndPlainFilesReadAsWritten) {
         const TRect Item = Main->lstTemplates->ItemRect(0);
         SynthDoubleClick(Main->lstTemplates, TPoint{Item.Left + 4, (Item.Top + Item.Bottom) / 2});
         ProcessMessages();
-        ASSERT_GE(Lines(Editor).size(), 2u);
-        EXPECT_EQ(Lines(Editor)[0], Said);
+        ASSERT_GE(EditorLines(Editor).size(), 2u);
+        EXPECT_EQ(EditorLines(Editor)[0], Said);
         Editor->SaveFile();
         EXPECT_EQ(ReadBytes(StringToUtf8(File)), Said + "\nend\n");
 
@@ -83,16 +76,16 @@ TEST_F(UserTextFilesTest, TemplatesNewSketchAndPlainFilesReadAsWritten) {
         CharMessages(Editor->codeedt, u"gr");
         SynthKey(Editor->codeedt, VK_SPACE, {ssCtrl});
         ProcessMessages();
-        EXPECT_EQ(Lines(Editor)[1], Said + "end");
+        EXPECT_EQ(EditorLines(Editor)[1], Said + "end");
 
         // The new-sketch text; a file opened plainly, and one opened as UTF-8 (the old code page
         // after the question).
-        EXPECT_EQ(Lines(Main->OpenFileInTab(u"", ntFileSrc, tkSketches, false)),
+        EXPECT_EQ(EditorLines(Main->OpenFileInTab(u"", ntFileSrc, tkSketches, false)),
                   (std::vector<std::string>{"// " + Greeting, ""}));
         const String Plain = Sketch(std::string("p/") + W.Name + ".txt", W.Bytes(Greeting + "\n"));
-        EXPECT_EQ(Lines(Main->OpenFileInTab(Plain, ntUnknown, tkNonSpecific, true)),
+        EXPECT_EQ(EditorLines(Main->OpenFileInTab(Plain, ntUnknown, tkNonSpecific, true)),
                   (std::vector<std::string>{Greeting, ""}));
         const String Sketched = Sketch(std::string("q/") + W.Name + ".ino", W.Bytes(Greeting + "\n"));
-        EXPECT_EQ(Lines(Open(Sketched)), (std::vector<std::string>{Greeting, ""}));
+        EXPECT_EQ(EditorLines(Open(Sketched)), (std::vector<std::string>{Greeting, ""}));
     }
 }
