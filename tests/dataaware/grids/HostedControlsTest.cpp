@@ -6,6 +6,7 @@
 #include "dataaware/edits/EditTestSupport.h"
 #include "dataaware/edits/daDBEdit.h"
 #include "dataaware/edits/daDateTimePicker.h"
+#include "dataaware/grids/daGridTitleMenu.h"
 #include "dataaware/inspector/daInspector.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/gui/SynthInput.h"
