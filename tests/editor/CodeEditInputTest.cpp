@@ -120,9 +120,9 @@ TEST_F(CodeEditInput, HandlerChainsSeeKeysBeforeTheCommands) {
     EXPECT_EQ(ShowMarked(Edit), "aQ\n|b");
 }
 
-TEST_F(CodeEditInput, AKeyClearedBeforeTheChainsStillRunsThemAndTypesItsCharacter) {
-    // The owner or a chain handler clears 'A' at key down: the chains still run, and the key
-    // makes no command, so the key before it (a command or a character) does not eat its 'a'.
+TEST_F(CodeEditInput, AKeyClearedBeforeTheChainsStillRunsThemAndTypesNothing) {
+    // The owner or a chain handler clears 'A' at key down: the chains still run, the key makes no
+    // command and types no 'a', and the key before it (a command or a character) stands.
     struct TChain {
         int Downs = 0, Ups = 0;
         bool ClearA = false;
@@ -147,10 +147,10 @@ TEST_F(CodeEditInput, AKeyClearedBeforeTheChainsStillRunsThemAndTypesItsCharacte
             if (Before != 0) SynthKey(Edit, Before);
             SynthKey(Edit, 'A');
             ProcessMessages();
-            const char* Expected = Before == 0         ? "qa|r"
-                                   : Before == 'X'     ? "qxa|r"
-                                   : Before == VK_LEFT ? "a|qr"
-                                                       : "qra|";
+            const char* Expected = Before == 0         ? "q|r"
+                                   : Before == 'X'     ? "qx|r"
+                                   : Before == VK_LEFT ? "|qr"
+                                                       : "qr|";
             EXPECT_EQ(ShowMarked(Edit), Expected) << (ByOwner ? "owner" : "chain") << " after key " << Before;
         }
     }

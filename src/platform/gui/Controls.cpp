@@ -9,6 +9,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/ImgList.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/gui/Imm.h"
 #include "platform/gui/MessagesPrivate.h"
 #include "platform/gui/ScrollBarsPrivate.h"
@@ -2384,27 +2385,32 @@ void TWinControl::ForgetKeyDowns() const {
 // A hosted control's keys go to its host after the form's preview and before the control's
 // own handling: one road for a grid's cell editor and cell controls and a tree's label edit.
 bool TWinControl::DoKeyDown(TWMKey& Message) {
+    // A key taken here types nothing: the road asks the key-down's answer before the characters.
+    const auto Taken = [&Message] {
+        Message.Result = KeyDownTaken;
+        return true;
+    };
     // A key handed on by a host or a form has been through the preview and the host already.
     const bool HandedOn = TakeKeyHandedOn(this);
     TCustomForm* Form = GetParentForm(this);
-    if (!HandedOn && Form && Form != this && Form->KeyPreview() && Form->DoKeyDown(Message)) return true;
+    if (!HandedOn && Form && Form != this && Form->KeyPreview() && Form->DoKeyDown(Message)) return Taken();
     Word Key = Message.CharCode();
     const TShiftState Shift = KeyDataToShiftState(Message.KeyData());
     if (!HandedOn && KeyHost()) {
         const Word Code = Key;
         const bool ToHost = HostSeesKey(Key, Shift);
-        const bool Taken = ToHost && HandKeyDownToHost(Key, Shift);
+        const bool HostTook = ToHost && HandKeyDownToHost(Key, Shift);
         Message.SetCharCode(Key);
         // Noted after the host's handling, which may have sent the key on to another control.
         NoteKeyDown(Code, this, ToHost ? KeyHost() : nullptr);
-        if (Taken) return true;
+        if (HostTook) return Taken();
     }
     if (!FControlStyle.Contains(csNoStdEvents)) {
         const bool Outer = std::exchange(FHandlingHandedKey, HandedOn);
         TScopeExit Done([this, Outer] { FHandlingHandedKey = Outer; });
         KeyDown(Key, Shift);
         Message.SetCharCode(Key);
-        if (Key == 0) return true;
+        if (Key == 0) return Taken();
     }
     return false;
 }

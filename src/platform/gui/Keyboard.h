@@ -9,6 +9,8 @@
 #include "platform/base/Strings.h"
 #include "platform/gui/ShiftState.h"
 
+#include <optional>
+
 class TWinControl;
 
 // The code of a key the US keyboard does not have: the first of the codes a layout's own keys take.
@@ -24,6 +26,18 @@ Char KeyChar(Word Key, TShiftState Shift);
 // key what it types unshifted on the active layout, upper-cased (German "Ö", French ","), a dead
 // key by its accent's sign ("^", "\u00B4"). Empty for a code without a key.
 String KeyName(Word Key);
+
+// The character a key types with Ctrl held and Alt not (ssShift as held), none for most keys: the
+// one table of what Ctrl makes. By the code: a letter key its control character (whatever the
+// layout's letter), Enter a line feed, Space a blank, Backspace DEL, Escape ESC, and with Shift
+// the 2 NUL and the 6 RS. By the key's character on the layout: [ \ ] ESC, FS and GS, and - with
+// Shift US. AltGr is no Ctrl: what it types is no business of this table.
+std::optional<Char> CtrlChar(Word Key, TShiftState Shift);
+
+// The answer of a key-down that a step of a control's key handling took (DoKeyDown: the form's
+// preview, the key host or the control cleared the key): the key road sends no characters after
+// it, whatever control took it.
+constexpr int KeyDownTaken = 1;
 
 // The keyboard layout used where the window system tells none (the offscreen platform): a layout
 // of the system's keyboard descriptions by name ("de", "fr", "ru", "tr"; "us,ru" for two, the first

@@ -1740,6 +1740,7 @@ void TCustomRichEdit::TypeChar(Char Key) {
         DeleteTyped(false, true);
         break;
     case VK_RETURN:
+    case 0x0A: // Ctrl+Enter
         if (!FWantReturns) return;
         InsertTyped(u"\r\n");
         break;

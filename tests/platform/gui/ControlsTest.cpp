@@ -1035,15 +1035,19 @@ TEST_F(TFormFixture, KeyPreviewAndClearedKeys) {
     Edit->SetFocus();
     std::vector<std::string> Seen;
     Form->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
-        Seen.push_back("form");
-        if (Key == VK_F2) Key = 0; // the form takes F2
+        Seen.push_back("form " + std::string(1, char(Key)));
+        if (Key == 'Q') Key = 0; // the form takes Q
     };
-    Edit->OnKeyDown = [&](TObject*, Word&, TShiftState) { Seen.push_back("edit"); };
-    // A key cleared in OnKeyDown still types its character (as the system translates before).
+    Edit->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+        Seen.push_back("edit " + std::string(1, char(Key)));
+        if (Key == 'W') Key = 0; // the edit's handler takes W
+    };
+    // A key cleared at its key-down types nothing, whichever step took it.
     Edit->OnKeyPress = [&](TObject*, Char& Key) { Seen.push_back(std::string("char ") + char(Key)); };
-    SendKey(Edit, Qt::Key_F2);
+    SendKey(Edit, Qt::Key_Q, Qt::NoModifier, "q");
+    SendKey(Edit, Qt::Key_W, Qt::NoModifier, "w");
     SendKey(Edit, Qt::Key_B, Qt::NoModifier, "b");
-    EXPECT_EQ(Seen, (std::vector<std::string>{"form", "form", "edit", "char b"}));
+    EXPECT_EQ(Seen, (std::vector<std::string>{"form Q", "form W", "edit W", "form B", "edit B", "char b"}));
 }
 
 namespace {

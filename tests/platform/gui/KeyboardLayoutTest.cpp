@@ -1,7 +1,7 @@
 // Key codes and typed characters on the keyboard layouts of the system's keyboard descriptions,
 // with the key events made as the X server sends them: a typing key's code follows its place and
-// the layout, never Shift; its release has its press's code; Ctrl without Alt types no printable
-// character.
+// the layout, never Shift; its release has its press's code; Ctrl without Alt types what the one
+// table of Ctrl's characters says.
 #include "support/GuiTestSupport.h"
 #include "support/TestDriver.h"
 
@@ -12,16 +12,19 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
+using namespace std::literals;
+
 struct TLayoutKey {
     const char* Layout;
-    const char* Place;
+    const char* Place; // "" for a key off the typing block
     TShiftState Shift;
     Word Code;
-    const char16_t* Typed; // what the edit takes
+    std::u16string_view Typed; // what the edit takes
 };
 
 const TLayoutKey LayoutKeys[] = {
@@ -32,6 +35,19 @@ const TLayoutKey LayoutKeys[] = {
     {"us", "AE12", {ssCtrl}, VK_OEM_PLUS, u""},
     {"us", "AC11", {ssCtrl}, VK_OEM_7, u""},
     {"us", "AD11", {ssCtrl}, VK_OEM_4, u"\x1b"},
+    {"us", "BKSL", {ssCtrl}, VK_OEM_5, u"\x1c"},
+    {"us", "", {}, VK_RETURN, u"\r"},
+    {"us", "", {ssCtrl}, VK_RETURN, u"\n"},
+    {"us", "", {ssShift, ssCtrl}, VK_RETURN, u""},
+    {"us", "SPCE", {ssCtrl}, VK_SPACE, u" "},
+    {"us", "", {}, VK_BACK, u"\b"},
+    {"us", "", {ssCtrl}, VK_BACK, u"\x7f"},
+    {"us", "", {ssCtrl}, VK_TAB, u""},
+    {"us", "AE02", {ssShift, ssCtrl}, '2', u"\0"sv},
+    {"us", "AE06", {ssShift, ssCtrl}, '6', u"\x1e"},
+    {"us", "AE06", {ssCtrl}, '6', u""},
+    {"us", "AE11", {ssShift, ssCtrl}, VK_OEM_MINUS, u"\x1f"},
+    {"us", "AE11", {ssCtrl}, VK_OEM_MINUS, u""},
     {"de", "AD06", {}, 'Z', u"z"},
     {"de", "AB01", {}, 'Y', u"y"},
     {"de", "AC10", {}, VK_OEM_1, u"\u00F6"},
@@ -40,13 +56,19 @@ const TLayoutKey LayoutKeys[] = {
     {"de", "AD12", {ssShift}, VK_OEM_6, u"*"},
     {"de", "AE07", {ssShift}, '7', u"/"},
     {"de", "AE06", {ssShift}, '6', u"&"},
-    {"de", "AE02", {ssShift, ssCtrl}, '2', u""},
+    {"de", "AE02", {ssShift, ssCtrl}, '2', u"\0"sv},
+    {"de", "AE06", {ssShift, ssCtrl}, '6', u"\x1e"},
+    {"de", "AB10", {ssShift, ssCtrl}, VK_OEM_2, u"\x1f"},
+    {"de", "AE11", {ssShift, ssCtrl}, VK_OEM_MINUS, u""},
+    {"de", "AD11", {ssCtrl}, VK_OEM_4, u""},
+    {"de", "", {ssCtrl}, VK_RETURN, u"\n"},
     {"de", "AC11", {ssCtrl}, VK_OEM_7, u""},
     {"de", "BKSL", {}, VK_OEM_5, u"#"},
     {"fr", "AE01", {}, '1', u"&"},
     {"fr", "AE02", {}, '2', u"\u00E9"},
     {"fr", "AE05", {ssShift}, '5', u"5"},
     {"fr", "AE02", {ssCtrl}, '2', u""},
+    {"fr", "AE06", {ssShift, ssCtrl}, '6', u"\x1e"},
     {"fr", "AD01", {}, 'A', u"a"},
     {"fr", "AC01", {}, 'Q', u"q"},
     {"fr", "AC10", {}, 'M', u"m"},
@@ -100,7 +122,7 @@ std::string RowName(const TLayoutKey& K) {
     std::string Name = std::string(K.Layout) + "_";
     if (K.Shift.Contains(ssCtrl)) Name += "Ctrl";
     if (K.Shift.Contains(ssShift)) Name += "Shift";
-    return Name + K.Place;
+    return Name + (*K.Place ? std::string(K.Place) : "Key" + std::to_string(K.Code));
 }
 
 } // namespace
@@ -112,14 +134,21 @@ TEST_P(LayoutKey, HasItsPlacesCodeAndTypesItsCharacter) {
     auto* Edit = FocusedRoadEdit(Form);
     ASSERT_TRUE(Edit->Focused());
 
-    SynthPlaceKey(Edit, Utf8ToString(K.Place), K.Shift);
+    // A key off the typing block has no place of the layout: it goes by its code.
+    if (*K.Place)
+        SynthPlaceKey(Edit, Utf8ToString(K.Place), K.Shift);
+    else
+        SynthKey(Edit, K.Code, K.Shift);
 
     const std::vector<Word> Code{K.Code};
     EXPECT_EQ(Edit->Downs, Code);
     EXPECT_EQ(Edit->Ups, Code);
     EXPECT_EQ(Edit->Chars, String(K.Typed));
-    // The character is the key's own on the layout, whatever the key-down's code.
-    if (!K.Shift.Contains(ssCtrl) && String(K.Typed).size() == 1) {
+    // The character is the key's own on the layout, whatever the key-down's code, and with Ctrl
+    // the table's.
+    if (K.Shift.Contains(ssCtrl))
+        EXPECT_EQ(CtrlChar(K.Code, K.Shift).value_or(u'?'), K.Typed.empty() ? u'?' : K.Typed[0]);
+    else if (K.Typed.size() == 1 && K.Typed[0] >= 0x20) {
         EXPECT_EQ(KeyChar(K.Code, K.Shift), K.Typed[0]);
     }
     EXPECT_GE(GetKeyState(K.Code), 0);

@@ -1407,7 +1407,8 @@ void TQtWindow::MouseEvent(QEvent* Event) {
 namespace {
 
 // One key message's road: the thread's keyboard hooks first (a swallowed press types nothing),
-// then the application's key handling, then the window.
+// then the application's key handling, then the window. False when the press goes no further: a
+// key-down that the hooks, the application or the control's key handling took types nothing.
 bool SendKeyRoad(TWinControl* Target, UINT Msg, Word VK, int KeyData) {
     const HWND Wnd = Target->WindowHandle();
     if (CallKeyboardHooks(VK, KeyData)) return false;
@@ -1415,8 +1416,9 @@ bool SendKeyRoad(TWinControl* Target, UINT Msg, Word VK, int KeyData) {
     TMsg M{Wnd, Msg, VK, KeyData, 0, {}};
     if (Application && Application->IsKeyMsg(Target, M)) return false;
     if (!IsWindow(Wnd)) return false;
-    SendMessage(Wnd, Msg, VK, KeyData);
-    return IsWindow(Wnd);
+    const LRESULT Answer = SendMessage(Wnd, Msg, VK, KeyData);
+    const bool KeyDown = Msg == WM_KEYDOWN || Msg == WM_SYSKEYDOWN;
+    return IsWindow(Wnd) && !(KeyDown && Answer == KeyDownTaken);
 }
 
 } // namespace
@@ -1440,26 +1442,12 @@ bool SendPressRoad(TWinControl* Target, Word VirtualKey, int KeyData, bool Sys, 
 
 namespace {
 
-// The characters a press types. Ctrl without Alt types no printable character: only the control
-// characters of Ctrl with a letter key (by its code, whatever the layout's letters) and of the
-// keys that type [ \ ] go on. AltGr is no Ctrl here: its characters are typed.
-String TypedText(const String& Text, Word VK, bool Ctrl, bool Alt) {
+// The characters a press types: with Ctrl and without Alt, what the one table of Ctrl's
+// characters (CtrlChar) says, whatever control text the toolkit brings; AltGr is no Ctrl here.
+String TypedText(const String& Text, Word VK, bool Ctrl, bool Alt, bool Shift) {
     if (!Ctrl || Alt) return Text;
-    if (VK >= 'A' && VK <= 'Z') return String(1, static_cast<Char>(VK - 'A' + 1));
-    switch (KeyChar(VK, {})) {
-    case u'[':
-        return String(1, Char(0x1B));
-    case u'\\':
-        return String(1, Char(0x1C));
-    case u']':
-        return String(1, Char(0x1D));
-    default:
-        break;
-    }
-    String Result;
-    for (Char Ch : Text)
-        if (Ch < 0x20 && (Ch < 0x1B || Ch > 0x1D || VK == VK_ESCAPE)) Result += Ch;
-    return Result;
+    const std::optional<Char> Typed = CtrlChar(VK, Shift ? TShiftState{ssShift} : TShiftState{});
+    return Typed ? String(1, *Typed) : String();
 }
 
 } // namespace
@@ -1498,7 +1486,7 @@ void TQtWindow::KeyEvent(QEvent* Event) {
         SendKeyRoad(Target, Sys ? WM_SYSKEYUP : WM_KEYUP, VK, KeyData);
         return;
     }
-    String Text = TypedText(FromQt(K->text()), VK, Ctrl, Alt);
+    String Text = TypedText(FromQt(K->text()), VK, Ctrl, Alt, GetKeyState(VK_SHIFT) < 0);
     // The Delete key's DEL is no character to type.
     if (VK == VK_DELETE) Text.erase(std::remove(Text.begin(), Text.end(), Char(0x7F)), Text.end());
     SendPressRoad(Target, VK, KeyData, Sys, Text);

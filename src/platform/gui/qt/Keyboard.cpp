@@ -400,6 +400,31 @@ String KeyName(Word Key) {
     return Sign ? String(1, CharUpper(Sign)) : String();
 }
 
+std::optional<Char> CtrlChar(Word Key, TShiftState Shift) {
+    if (Key >= 'A' && Key <= 'Z') return Char(Key - 'A' + 1);
+    if (Key == VK_ESCAPE) return Char(0x1B);
+    const bool Shifted = Shift.Contains(ssShift);
+    struct TRow {
+        Word Key;
+        bool Shifted;
+        Char Typed;
+    };
+    static constexpr TRow ByCode[] = {
+        {VK_RETURN, false, 0x0A}, {VK_SPACE, false, u' '}, {VK_BACK, false, 0x7F},
+        {'2', true, 0x00},        {'6', true, 0x1E},
+    };
+    for (const TRow& R : ByCode)
+        if (R.Key == Key && R.Shifted == Shifted) return R.Typed;
+    static constexpr TRow ByChar[] = {
+        {u'[', false, 0x1B}, {u'\\', false, 0x1C}, {u']', false, 0x1D}, {u'-', true, 0x1F}};
+    // The digits go by their code, the number pad's keys make nothing with Ctrl.
+    if ((Key >= '0' && Key <= '9') || (Key >= VK_NUMPAD0 && Key <= VK_DIVIDE)) return std::nullopt;
+    const Char Plain = KeyChar(Key, {});
+    for (const TRow& R : ByChar)
+        if (Plain && R.Key == Plain && R.Shifted == Shifted) return R.Typed;
+    return std::nullopt;
+}
+
 bool SetSynthKeyboardLayout(const String& Layout) {
     PressedCodes().clear();
     const std::string Name = ToQt(Layout).toStdString();
