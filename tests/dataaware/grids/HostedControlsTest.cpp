@@ -175,14 +175,14 @@ void MakeInspector(THostForm& F) {
 enum TLeave { acTab, acEnter, acEscape, acHide, acElsewhere };
 
 const char* ActionName(TLeave A) {
-    static const char* const Names[] = {"Tab", "Enter", "Escape", "hide", "focus elsewhere"};
+    static const char* const Names[] = {"Tab", "Enter", "Escape", "hide", "click elsewhere"};
     return Names[A];
 }
 
 } // namespace
 
 // {grid editor, cell control, search editor, date picker, tree view edit, string tree edit,
-// inspector editor} x {Tab, Enter, Escape, hiding it while focused, the focus moved elsewhere}: the host
+// inspector editor} x {Tab, Enter, Escape, hiding it while focused, a click elsewhere}: the host
 // hears the key at most once, some control keeps the focus, and the host exits once exactly when
 // the focus has left it and its controls (its leaving work done), else not at all; it never
 // enters again.
@@ -222,7 +222,7 @@ TEST(HostedControls, TheHostHearsEachKeyOnceAndExitsExactlyWhenTheFocusLeavesItA
                 C->SetVisible(false);
                 break;
             case acElsewhere:
-                F.Other->SetFocus();
+                SynthSystemClick(F.Other, {5, 5});
                 EXPECT_TRUE(WaitUntil([&] { return F.Other->Focused(); }));
                 break;
             }
