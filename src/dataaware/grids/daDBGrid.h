@@ -1309,6 +1309,8 @@ protected:
     virtual void ApplyFixedCols();
     void CreateWnd() override;
     void Dispatch(TMessage& Message) override;
+    void KeyPress(Char& Key) override;
+    void HostedKeyPress(TWinControl* Control, Char& Key) override;
     void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
     bool CanEditShow() const override;
     void ColEnter() override;

@@ -14,6 +14,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/StdCtrls.h"
 
@@ -458,6 +459,18 @@ String TdaDBGrid::RichTextCellValue(TField* F) {
 
 // ---- Keys typed on a control cell -------------------------------------------------------------------
 
+namespace {
+
+// The cell's control takes the focus unless it or a control it hosts has it; what is typed on the
+// cell goes where that focus is (the inspector's editor), as if typed there.
+TWinControl* FocusCellControl(TWinControl* C) {
+    if (!C->HostsFocusOf(GetFocus())) C->SetFocus();
+    TWinControl* Focus = FindControl(GetFocus());
+    return Focus && C->HostsFocusOf(GetFocus()) ? Focus : C;
+}
+
+} // namespace
+
 bool TdaDBGrid::ForwardKeyToControl(Word& Key, TShiftState Shift) {
     if (!DataLink()->Active() || !CanEditGrid() || Options().Contains(dgRowSelect)) return false;
     TWinControl* C = nullptr;
@@ -477,11 +490,9 @@ bool TdaDBGrid::ForwardKeyToControl(Word& Key, TShiftState Shift) {
         return true;
     }
     if (!daIsEditingKey(Key)) return false;
-    // The control takes the key-down as if typed at it (the picker reads a digit there); the key's
-    // character follows as WM_CHAR.
-    C->SetFocus();
-    SendKeyTo(C, WM_KEYDOWN, Key);
-    Key = 0;
+    // The control takes the key-down as if typed at it (the picker reads a digit there). Unless
+    // it took the key, the key's characters follow, to the grid, which hands them on too.
+    if (SendKeyTo(FocusCellControl(C), WM_KEYDOWN, Key) == KeyDownTaken) Key = 0;
     return true;
 }
 
@@ -493,8 +504,7 @@ bool TdaDBGrid::ForwardCharToControl(Char Ch) {
     TWinControl* C = nullptr;
     // A control over the cell takes the character, a rich text's edit over a memo cell too.
     if ((!Memo || CanEditGrid()) && IsCustomEditCell(Col(), Row(), C) && C->Visible()) {
-        C->SetFocus();
-        PostMessage(C->Handle(), WM_CHAR, Ch, 1);
+        SendKeyTo(FocusCellControl(C), WM_CHAR, Ch);
         return true;
     }
     // Check boxes, pictures and memo cells take no typing.

@@ -134,11 +134,22 @@ void TdaDBGrid::OpenMemoDialog() {
     if (OnMemoClose) OnMemoClose(this, !OK);
 }
 
-void TdaDBGrid::Dispatch(TMessage& Message) {
-    if (Message.Msg == WM_CHAR && ForwardCharToControl(Char(Message.WParam))) {
-        Message.Result = 0;
+// A character typed at the grid on a cell whose control edits it goes on to that control, after
+// the form's preview has seen it here: the control's preview and host do not see it again.
+void TdaDBGrid::KeyPress(Char& Key) {
+    if (ForwardCharToControl(Key)) {
+        Key = 0;
         return;
     }
+    TdaCustomDBGrid::KeyPress(Key);
+}
+
+// One that a control the grid hosts hands over is that control's already.
+void TdaDBGrid::HostedKeyPress(TWinControl* /*Control*/, Char& Key) {
+    TdaCustomDBGrid::KeyPress(Key);
+}
+
+void TdaDBGrid::Dispatch(TMessage& Message) {
     TdaCustomDBGrid::Dispatch(Message);
     // The column model is applied anew to the changed look.
     if (Message.Msg == CM_CTL3DCHANGED && HandleAllocated()) RedrawGrid();

@@ -10,6 +10,7 @@
 #include "dataaware/grids/GridOptionsTestSupport.h"
 #include "dataaware/grids/GridTestSupport.h"
 #include "dataaware/grids/daDBLookupCombo.h"
+#include "dataaware/inspector/daInspector.h"
 #include "dataaware/richtext/daRichEdit.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/data/SQLiteDataSet.h"
@@ -969,12 +970,13 @@ TEST_P(GridCellControls, AltDownOnAComboCellOpensTheCombosList) {
 // The first keys typed at the grid on a cell with a control reach the control as if typed at it,
 // key-down and character: the picker, which reads a digit at its key-down, as much as the edits
 // that take the character. Each kind of control the grid places, on US, German and French layouts
-// (where a digit needs Shift).
+// (where a digit needs Shift); the form's key preview sees each key-down and each character once.
 TEST(GridCellControlFirstKey, TheKeysTypedAtTheGridAreWhatTheCellsControlHolds) {
     TScopeExit Restore([] { SetSynthKeyboardLayout(String(u"us")); });
-    enum TKind { kPicker, kEdit, kCombo, kSpin };
-    const std::pair<TKind, const char*> Kinds[] = {
-        {kPicker, "picker"}, {kEdit, "edit"}, {kCombo, "combo box"}, {kSpin, "spin edit"}};
+    enum TKind { kPicker, kEdit, kCombo, kSpin, kLookup, kInspector };
+    const std::pair<TKind, const char*> Kinds[] = {{kPicker, "picker"},       {kEdit, "edit"},
+                                                   {kCombo, "combo box"},     {kSpin, "spin edit"},
+                                                   {kLookup, "lookup combo"}, {kInspector, "inspector"}};
     for (const char* Layout : {"us", "de", "fr"}) {
         ASSERT_TRUE(SetSynthKeyboardLayout(Utf8ToString(Layout)));
         for (const auto& [Kind, Name] : Kinds) {
@@ -985,23 +987,60 @@ TEST(GridCellControlFirstKey, TheKeysTypedAtTheGridAreWhatTheCellsControlHolds) 
             F.DS->FieldByName(u"BORN")->SetAsDateTime(EncodeDate(2020, 1, 5));
             F.DS->Post();
             TWinControl* C = nullptr;
-            String Field = u"NAME";
-            if (Kind == kEdit) C = new TdaDBEdit(&F.Form);
-            if (Kind == kCombo) C = new TdaDBComboBox(&F.Form);
-            if (Kind == kSpin) {
+            String Field = u"NAME", Params;
+            TdaDataInspector* Insp = nullptr;
+            switch (Kind) {
+            case kPicker:
+                Field = u"BORN";
+                break;
+            case kEdit:
+                C = new TdaDBEdit(&F.Form);
+                break;
+            case kCombo:
+                C = new TdaDBComboBox(&F.Form);
+                break;
+            case kSpin:
                 C = new TdaDBSpinEdit(&F.Form);
                 Field = u"COUNT";
+                break;
+            case kLookup: {
+                // The people z1, z2, z3 by their key: typing a last name picks its person.
+                TDataSet* People = MakePeopleDataSet(&F.Form, dkMemory,
+                                                     {{u"z1", u"X", 1}, {u"z2", u"X", 2}, {u"z3", u"X", 3}});
+                auto* Lookup = new TdaDBLookupCombo(&F.Form);
+                Lookup->SetLookupTable(People);
+                Lookup->SetLookupField(u"ID");
+                TStringList S;
+                S.Add(u"LAST\t20\tLast");
+                Lookup->SetSelected(&S);
+                Lookup->SetShowMatchText(true);
+                C = Lookup;
+                Field = u"COUNT";
+                break;
             }
-            if (Kind == kPicker) Field = u"BORN";
+            case kInspector:
+                Insp = new TdaDataInspector(&F.Form);
+                Insp->Items()->Add()->SetCaption(u"Name");
+                static_cast<TdaInspectorItem*>(Insp->Items()->Items(0))->SetDataField(u"NAME");
+                Insp->SetVisible(false);
+                Insp->SetParent(F.Grid);
+                C = Insp;
+                Params = u";T";
+                break;
+            }
             if (C) {
                 C->SetName(u"CellControl");
-                F.Grid->ControlType()->Add(Field + u";CustomEdit;CellControl");
+                F.Grid->ControlType()->Add(Field + u";CustomEdit;CellControl" + Params);
             }
+            int PreviewDowns = 0, PreviewChars = 0;
+            F.Form.SetKeyPreview(true);
+            F.Form.OnKeyDown = [&](TObject*, Word&, TShiftState) { ++PreviewDowns; };
+            F.Form.OnKeyPress = [&](TObject*, Char&) { ++PreviewChars; };
             F.Show(Field);
             if (Kind == kPicker) C = F.Grid->DateTimePicker();
             ASSERT_TRUE(C && WaitUntil([&] { return C->Visible(); }));
             ASSERT_TRUE(F.Grid->Focused());
-            const String Typed = Kind == kEdit || Kind == kCombo ? u"z2" : u"12";
+            const String Typed = Kind == kPicker || Kind == kSpin ? u"12" : u"z2";
             for (Char Ch : Typed) {
                 const std::int16_t Scan = VkKeyScan(Ch);
                 ASSERT_NE(Scan, -1);
@@ -1009,11 +1048,20 @@ TEST(GridCellControlFirstKey, TheKeysTypedAtTheGridAreWhatTheCellsControlHolds) 
                          Scan & 0x100 ? TShiftState{ssShift} : TShiftState{});
                 ProcessMessages();
             }
-            ASSERT_TRUE(C->Focused());
+            ASSERT_TRUE(C->HostsFocusOf(GetFocus()));
+            EXPECT_EQ(PreviewDowns, int(Typed.size()));
+            // The picker takes its digits at their key-down: they type no character.
+            EXPECT_EQ(PreviewChars, Kind == kPicker ? 0 : int(Typed.size()));
             if (Kind == kPicker)
                 EXPECT_EQ(static_cast<TdaDBCustomDateTimePicker*>(C)->DateTime(), EncodeDate(2020, 12, 5));
+            else if (Kind == kInspector)
+                EXPECT_EQ(Insp->InplaceEditor() ? Insp->InplaceEditor()->Text() : String(), Typed);
             else
                 EXPECT_EQ(C->Text(), Typed);
+            if (Kind == kLookup) {
+                auto* Lookup = static_cast<TdaDBLookupCombo*>(C);
+                EXPECT_TRUE(WaitUntil([&] { return Lookup->LookupValue() == u"2"; }));
+            }
         }
     }
 }
