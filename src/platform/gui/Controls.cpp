@@ -2396,9 +2396,11 @@ bool TWinControl::DoKeyDown(TWMKey& Message) {
     if (!HandedOn && Form && Form != this && Form->KeyPreview() && Form->DoKeyDown(Message)) return Taken();
     Word Key = Message.CharCode();
     const TShiftState Shift = KeyDataToShiftState(Message.KeyData());
+    bool HostHeard = false;
     if (!HandedOn && KeyHost()) {
         const Word Code = Key;
         const bool ToHost = HostSeesKey(Key, Shift);
+        HostHeard = ToHost;
         const bool HostTook = ToHost && HandKeyDownToHost(Key, Shift);
         Message.SetCharCode(Key);
         // Noted after the host's handling, which may have sent the key on to another control.
@@ -2406,7 +2408,8 @@ bool TWinControl::DoKeyDown(TWMKey& Message) {
         if (HostTook) return Taken();
     }
     if (!FControlStyle.Contains(csNoStdEvents)) {
-        const bool Outer = std::exchange(FHandlingHandedKey, HandedOn);
+        // A key the host heard and left comes to the control's own handling as one handed on.
+        const bool Outer = std::exchange(FHandlingHandedKey, HandedOn || HostHeard);
         TScopeExit Done([this, Outer] { FHandlingHandedKey = Outer; });
         KeyDown(Key, Shift);
         Message.SetCharCode(Key);

@@ -938,8 +938,8 @@ public:
     // (a grid's character to its editor, a dialog's arrow to its list): the road knows it as
     // handed on, so neither the form's preview nor the control's host sees it a second time.
     LRESULT SendKeyTo(TWinControl* Control, UINT Msg, WPARAM Key, LPARAM KeyData = 1);
-    // While this control's own key handling (KeyDown) runs for a key that SendKeyTo handed it:
-    // its host has heard the key already.
+    // While this control's own key handling (KeyDown) runs for a key that SendKeyTo handed it, or
+    // that its table handed its host and the host left to it: its host has heard the key already.
     bool HandlingHandedKey() const { return FHandlingHandedKey; }
 
     // Thickness of the window's frame outside the client area (BorderWidth, a single-line

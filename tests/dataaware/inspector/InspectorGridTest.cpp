@@ -410,6 +410,43 @@ TEST(InspectorGrid, AnOpenListKeepsTheArrowKeys) {
     EXPECT_TRUE(Picker->DroppedDown());
 }
 
+// In its F2 mode a picker an item hosts hands Left at its text's start and Right at its end to
+// the inspector's key handling, real keys: the inspector hears each once and the picker keeps the
+// focus, with no exit or entry of its own.
+TEST(InspectorGrid, APickersLeftAndRightAtItsEdgesReachTheInspectorWithNoFocusMove) {
+    TInspectorForm F;
+    auto* Picker = new TdaDBDateTimePicker(&F.Form);
+    TdaInspectorItem* Cpu = F.Tag(u"CPU");
+    Cpu->SetCustomControl(Picker);
+    std::vector<Word> Heard;
+    F.Insp->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { Heard.push_back(Key); };
+    int PickerExits = 0, PickerEnters = 0;
+    Picker->OnExit = [&](TObject*) { ++PickerExits; };
+    Picker->OnEnter = [&](TObject*) { ++PickerEnters; };
+    F.Insp->SetFocus();
+    F.Insp->SetActiveItem(Cpu);
+    ProcessMessages();
+    ASSERT_TRUE(Picker->Focused());
+    SynthKey(Picker, VK_F2);
+    ProcessMessages();
+    ASSERT_TRUE(F.Insp->CustomControlKeyMode);
+    for (const Word Key : {VK_LEFT, VK_RIGHT}) {
+        SCOPED_TRACE(Key == VK_LEFT ? "Left" : "Right");
+        const int Len = Picker->GetTextLen();
+        Picker->SetSelStart(Key == VK_LEFT ? 0 : Len);
+        Picker->SetSelLength(0);
+        Heard.clear();
+        PickerExits = PickerEnters = 0;
+        SynthKey(Picker, Key);
+        ProcessMessages();
+        EXPECT_EQ(Heard, std::vector<Word>{Key});
+        EXPECT_TRUE(Picker->Focused());
+        EXPECT_EQ(F.Insp->ActiveItem(), Cpu);
+        EXPECT_EQ(PickerExits, 0);
+        EXPECT_EQ(PickerEnters, 0);
+    }
+}
+
 TEST(InspectorGrid, AnEditButtonHandlerRunsInsteadOfTheListAndItsValueIsKept) {
     TInspectorForm F;
     TdaInspectorItem* Cpu = F.Tag(u"CPU");
