@@ -55,6 +55,18 @@ struct TControlForm {
     }
 };
 
+// A lookup combo picking a person's ID by the last name typed, its match shown as it is typed.
+TdaDBLookupCombo* NewLastNameLookup(TComponent* Owner, TDataSet* People) {
+    auto* Lookup = new TdaDBLookupCombo(Owner);
+    Lookup->SetLookupTable(People);
+    Lookup->SetLookupField(u"ID");
+    TStringList S;
+    S.Add(u"LAST\t20\tLast");
+    Lookup->SetSelected(&S);
+    Lookup->SetShowMatchText(true);
+    return Lookup;
+}
+
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GridCellControls, ::testing::Values(dkMemory, dkSQLite),
@@ -201,14 +213,8 @@ TEST_P(GridCellControls, ALookupComboCellPicksTheKeyOfAnotherTable) {
     TDataSet* People = MakePeopleDataSet(&F.Form, GetParam(), NumberedPeople(5));
     auto* PeopleSource = new TDataSource(&F.Form);
     PeopleSource->SetDataSet(People);
-    auto* Lookup = new TdaDBLookupCombo(&F.Form);
+    TdaDBLookupCombo* Lookup = NewLastNameLookup(&F.Form, People);
     Lookup->SetName(u"PersonLookup");
-    Lookup->SetLookupTable(People);
-    Lookup->SetLookupField(u"ID");
-    TStringList S;
-    S.Add(u"LAST\t20\tLast");
-    Lookup->SetSelected(&S);
-    Lookup->SetShowMatchText(true);
     F.Grid->SetControlType(u"COUNT", fctLookupCombo, u"PersonLookup");
     F.Show(u"COUNT");
     ASSERT_EQ(F.Grid->CurrentCustomEdit(), Lookup);
@@ -1007,14 +1013,7 @@ TEST(GridCellControlFirstKey, TheKeysTypedAtTheGridAreWhatTheCellsControlHolds) 
                 // The people z1, z2, z3 by their key: typing a last name picks its person.
                 TDataSet* People = MakePeopleDataSet(&F.Form, dkMemory,
                                                      {{u"z1", u"X", 1}, {u"z2", u"X", 2}, {u"z3", u"X", 3}});
-                auto* Lookup = new TdaDBLookupCombo(&F.Form);
-                Lookup->SetLookupTable(People);
-                Lookup->SetLookupField(u"ID");
-                TStringList S;
-                S.Add(u"LAST\t20\tLast");
-                Lookup->SetSelected(&S);
-                Lookup->SetShowMatchText(true);
-                C = Lookup;
+                C = NewLastNameLookup(&F.Form, People);
                 Field = u"COUNT";
                 break;
             }
