@@ -24,7 +24,8 @@ void TCustomCodeEdit::KeyDown(Word& Key, TShiftState Shift) {
     void* Data = nullptr;
     const TCodeEditorCommand Cmd = KeyToCommand(Key, Shift, Data);
     if (Cmd != ecNone) {
-        Key = 0;
+        // The key's character still comes, and is not typed (sfIgnoreNextChar).
+        LeaveKeyCharacters(Key);
         FStateFlags.Include(sfIgnoreNextChar);
         CommandProcessor(Cmd, Char(0), Data);
     } else {

@@ -162,19 +162,6 @@ inline std::string PeerInput() {
 
 namespace TestDriverDetail {
 
-// A key message as the message loop delivers it: the thread's keyboard hooks see key presses
-// and releases first, then the application's key handling (dialog keys, shortcuts, OnMessage),
-// then the window. False when a hook swallowed the key.
-inline bool DeliverKey(TWinControl* Control, UINT Msg, WPARAM Key, int KeyData) {
-    const HWND Wnd = Control->Handle();
-    if (Msg != WM_CHAR && Msg != WM_SYSCHAR && CallKeyboardHooks(Key, KeyData)) return false;
-    if (!IsWindow(Wnd)) return true;
-    TMsg M{Wnd, Msg, Key, KeyData, 0, {}};
-    if (Application->IsKeyMsg(Control, M)) return true;
-    if (IsWindow(Wnd)) SendMessage(Wnd, Msg, Key, KeyData);
-    return true;
-}
-
 // The modifiers of Shift held down for the length of a scope.
 class THeldModifiers {
 public:
@@ -202,20 +189,19 @@ inline void KeyMessages(TWinControl* Control, Word Key, TShiftState Shift = {}) 
     const bool Alt = Shift.Contains(ssAlt);
     const bool Sys = (Alt && !Shift.Contains(ssCtrl)) || Key == VK_F10;
     const int Data = 1 | (Alt ? KF_ALTDOWN_BIT : 0);
+    Control->HandleNeeded();
     SetKeyState(Key, true);
-    // A press that a keyboard hook swallowed types nothing.
-    if (DeliverKey(Control, Sys ? WM_SYSKEYDOWN : WM_KEYDOWN, Key, Data))
-        for (Char Ch : KeyText(Key, Shift))
-            DeliverKey(Control, Sys ? WM_SYSCHAR : WM_CHAR, Ch, Data);
+    // The toolkit's key road: a press that a hook swallowed or a key-down took types nothing.
+    SendPressRoad(Control, Key, Data, Sys, KeyText(Key, Shift));
     SetKeyState(Key, false);
-    DeliverKey(Control, Sys ? WM_SYSKEYUP : WM_KEYUP, Key,
-               Data | static_cast<int>(KF_UP_BIT | KF_REPEAT_BIT));
+    SendKeyRoad(Control, Sys ? WM_SYSKEYUP : WM_KEYUP, Key,
+                Data | static_cast<int>(KF_UP_BIT | KF_REPEAT_BIT));
 }
 
 // Characters typed at the control, one WM_CHAR each.
 inline void CharMessages(TWinControl* Control, const String& Text) {
-    for (Char Ch : Text)
-        TestDriverDetail::DeliverKey(Control, WM_CHAR, Ch, 1);
+    Control->HandleNeeded();
+    SendCharsRoad(Control, Text, 1, false);
 }
 
 // ---- Mouse as messages -----------------------------------------------------------------------

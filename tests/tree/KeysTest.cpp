@@ -211,10 +211,10 @@ TEST(TreeKeys, SpaceChecksOnRelease) {
     EXPECT_EQ(Checked, 1);
 
     // Another key before the release brings the box back up unchanged.
-    TestDriverDetail::DeliverKey(&T, WM_KEYDOWN, VK_SPACE, 1);
+    SendKeyRoad(&T, WM_KEYDOWN, VK_SPACE, 1);
     EXPECT_EQ(K["d"]->CheckState, csCheckedPressed);
     KeyMessages(&T, VK_RIGHT);
-    TestDriverDetail::DeliverKey(&T, WM_KEYUP, VK_SPACE, 1);
+    SendKeyRoad(&T, WM_KEYUP, VK_SPACE, 1);
     EXPECT_EQ(K["d"]->CheckState, csCheckedNormal);
     EXPECT_EQ(Checked, 1);
 

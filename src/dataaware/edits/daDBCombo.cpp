@@ -364,7 +364,8 @@ bool TdaDBCustomCombo::HandleDropDownKeys(Word& Key, TShiftState Shift) {
     }
     if ((Key == VK_RETURN || Key == VK_ESCAPE) && ReadDroppedDown() && !Alt) {
         CloseUp(Key == VK_RETURN);
-        Key = 0;
+        // The key press reads the character still (Escape's takes the text back).
+        LeaveKeyCharacters(Key);
         return true;
     }
     return false;
@@ -374,9 +375,11 @@ void TdaDBCustomCombo::KeyDown(Word& Key, TShiftState Shift) {
     if (GetKeyState(VK_MENU) < 0) Shift.Include(ssAlt);
     HandleDropDownKeys(Key, Shift);
     TdaDBCustomEdit::KeyDown(Key, Shift);
+    // An editing key does not edit a text that takes no typing; its character still comes, for
+    // the key press to pick a line by.
     if (Key != 0 && !IsTextEditable() &&
         (Key == VK_BACK || Key == VK_SPACE || Key == VK_DELETE || (Key >= 48 && Key <= 111) || Key > 145))
-        Key = 0;
+        LeaveKeyCharacters(Key);
 }
 
 void TdaDBCustomCombo::KeyPress(Char& Key) {

@@ -2007,195 +2007,206 @@ bool TdaDBCustomDateTimePicker::TellGridOfKey(Word& Key, TShiftState Shift) {
 
 void TdaDBCustomDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
     if (GetKeyState(VK_MENU) < 0) Shift.Include(ssAlt);
+    // The picker's own steps act at the key-down and leave the key's characters to KeyPress,
+    // which reads Enter, Escape and Space and consumes the rest (a grid around hears them first);
+    // a key that the grid's or the picker's OnKeyDown takes types nothing.
     HandleDropDownKey(Key, Shift);
-    if (Key == 0 || TellGridOfKey(Key, Shift)) return;
+    if (Key == 0) {
+        LeaveKeyCharacters(Key);
+        return;
+    }
+    if (TellGridOfKey(Key, Shift)) return;
+    if (Key == 0) return;
     TCustomEdit::KeyDown(Key, Shift);
     if (Key == 0) return;
-    const bool WholeSelected = SelStart() == 0 && SelLength() == Length(Text()) && !Text().empty();
-    if (Key == VK_BACK && !WholeSelected) Key = VK_LEFT;
-    if (MeantToBeBound()) return;
-    if ((Key == VK_BACK || Key == VK_DELETE) && IsBound() && Field()->Required()) {
-        const TdaDTPartInfo P = GetPartInfo(FPos, FDateTime);
-        if (WholeSelected || !IsShortDateTimeFormat() || !AllPartsVisible() ||
-            !IsTimePortionPart(P.Token, FPos)) {
-            Key = 0;
-            return;
-        }
-    }
-    if (Key == VK_RIGHT && Shift.Contains(ssShift) && FPos == 1) {
-        SelectAll();
-        Key = 0;
-        return;
-    }
-    if (!CanModify()) {
-        TCustomEdit::SetReadOnly(true);
-        Key = 0;
-        return;
-    }
-    TCustomEdit::SetReadOnly(false);
-    if (Shift.Contains(ssCtrl)) return;
-    const Char Typed = KeyChar(Key, Shift);
-    const bool Dropped = GetDroppedDown();
-    if (!Dropped) {
-        // Starting keys.
-        const bool Starting = Key == VK_BACK || Key == VK_SPACE || Key == VK_RIGHT || Key == VK_DELETE ||
-                              (Key >= 0x30 && Key <= 0x6F) || Key > 0x91;
-        if (Starting && !Shift.Contains(ssAlt)) {
-            const bool EmptyValue =
-                FDateTime == 0 || (IsTimeOnly() ? TimeOf(FDateTime) == 0 : DayOf(FDateTime) == 0);
-            if (Text().empty() && EmptyValue)
-                MakeStartingValue(Key);
-            else if (!Text().empty() && WholeSelected) {
-                FPos = 1;
-                SelectCurrentPart(FDateTime);
+    [&] {
+        const bool WholeSelected = SelStart() == 0 && SelLength() == Length(Text()) && !Text().empty();
+        if (Key == VK_BACK && !WholeSelected) Key = VK_LEFT;
+        if (MeantToBeBound()) return;
+        if ((Key == VK_BACK || Key == VK_DELETE) && IsBound() && Field()->Required()) {
+            const TdaDTPartInfo P = GetPartInfo(FPos, FDateTime);
+            if (WholeSelected || !IsShortDateTimeFormat() || !AllPartsVisible() ||
+                !IsTimePortionPart(P.Token, FPos)) {
+                Key = 0;
+                return;
             }
         }
-        if (Shift.Contains(ssAlt)) return;
-        // Translation, by the characters the key types on the active layout: the key of "+" or "-"
-        // (not a digit's or a letter's) steps whatever the Shift state, and the key that types a
-        // separator with this Shift state moves on.
-        const bool SeparatorMovesOn = !FOptions.Contains(daDTOAutoAdvance) || FInDigitEdit;
-        const bool Keypad = Key >= VK_NUMPAD0 && Key <= VK_DIVIDE;
-        auto KeyOf = [&](Char C) {
-            return !Keypad && (Key < '0' || Key > 'Z') &&
-                   (KeyChar(Key, {}) == C || KeyChar(Key, {ssShift}) == C);
-        };
-        if (Key == VK_ADD || KeyOf(u'+'))
-            Key = VK_UP;
-        else if (Key == VK_SUBTRACT || KeyOf(u'-'))
-            Key = VK_DOWN;
-        else if (Key == VK_DIVIDE) {
-            if (FormatSettings.DateSeparator == u'/') Key = SeparatorMovesOn ? Word(VK_RIGHT) : Word(0);
-        } else if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD0 + 9)
-            Key = Word('0' + (Key - VK_NUMPAD0));
-        else if (!Keypad && Typed != 0 &&
-                 (Typed == FormatSettings.DateSeparator || Typed == FormatSettings.TimeSeparator))
-            Key = SeparatorMovesOn ? Word(VK_RIGHT) : Word(0);
-        if (Key == 0) return;
-    }
-    // A letter key types a letter of the layout's alphabet (a month's, a weekday's, AM's or PM's
-    // first), told by its character; a digit key types its digit on every layout.
-    const bool IsLetter = !(Key >= '0' && Key <= '9') && Typed != 0 && (GetCharType(Typed) & C1_ALPHA);
-    const bool IsDigit = Key >= '0' && Key <= '9';
-    const bool Editing = Key == VK_DELETE || Key == VK_BACK || Key == VK_UP || Key == VK_DOWN ||
-                         Key == VK_HOME || Key == VK_END || IsLetter || IsDigit;
-    if (Dropped) {
-        if (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN || Key == VK_HOME ||
-            Key == VK_END)
-            Key = 0;
-        return;
-    }
-    bool DigitEntryPending = false;
-    const TDateTime Before = FDateTime;
-    TWork W;
-    if (Editing) {
-        FIsCleared = false;
-        if ((Key == VK_HOME || Key == VK_END) && Shift.Contains(ssShift)) {
+        if (Key == VK_RIGHT && Shift.Contains(ssShift) && FPos == 1) {
             SelectAll();
             Key = 0;
             return;
         }
-        if (Key == VK_DELETE && FInDigitEdit) {
+        if (!CanModify()) {
+            TCustomEdit::SetReadOnly(true);
             Key = 0;
             return;
         }
-        const bool SavedDigitEdit = FInDigitEdit;
-        if (FDateTime == 0 && (Key == VK_HOME || Key == VK_END || Key == VK_UP || Key == VK_DOWN) &&
-            !IsTimeOnly()) {
-            // Today, kept within the limits: a step from nothing must not leave them.
-            FDateTime = std::clamp(::Date(), DayOf(EffectiveMinDate()), DayOf(EffectiveMaxDate()));
-            SetText(FormatValue(FDateTime));
+        TCustomEdit::SetReadOnly(false);
+        if (Shift.Contains(ssCtrl)) return;
+        const Char Typed = KeyChar(Key, Shift);
+        const bool Dropped = GetDroppedDown();
+        if (!Dropped) {
+            // Starting keys.
+            const bool Starting = Key == VK_BACK || Key == VK_SPACE || Key == VK_RIGHT || Key == VK_DELETE ||
+                                  (Key >= 0x30 && Key <= 0x6F) || Key > 0x91;
+            if (Starting && !Shift.Contains(ssAlt)) {
+                const bool EmptyValue =
+                    FDateTime == 0 || (IsTimeOnly() ? TimeOf(FDateTime) == 0 : DayOf(FDateTime) == 0);
+                if (Text().empty() && EmptyValue)
+                    MakeStartingValue(Key);
+                else if (!Text().empty() && WholeSelected) {
+                    FPos = 1;
+                    SelectCurrentPart(FDateTime);
+                }
+            }
+            if (Shift.Contains(ssAlt)) return;
+            // Translation, by the characters the key types on the active layout: the key of "+" or "-"
+            // (not a digit's or a letter's) steps whatever the Shift state, and the key that types a
+            // separator with this Shift state moves on.
+            const bool SeparatorMovesOn = !FOptions.Contains(daDTOAutoAdvance) || FInDigitEdit;
+            const bool Keypad = Key >= VK_NUMPAD0 && Key <= VK_DIVIDE;
+            auto KeyOf = [&](Char C) {
+                return !Keypad && (Key < '0' || Key > 'Z') &&
+                       (KeyChar(Key, {}) == C || KeyChar(Key, {ssShift}) == C);
+            };
+            if (Key == VK_ADD || KeyOf(u'+'))
+                Key = VK_UP;
+            else if (Key == VK_SUBTRACT || KeyOf(u'-'))
+                Key = VK_DOWN;
+            else if (Key == VK_DIVIDE) {
+                if (FormatSettings.DateSeparator == u'/') Key = SeparatorMovesOn ? Word(VK_RIGHT) : Word(0);
+            } else if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD0 + 9)
+                Key = Word('0' + (Key - VK_NUMPAD0));
+            else if (!Keypad && Typed != 0 &&
+                     (Typed == FormatSettings.DateSeparator || Typed == FormatSettings.TimeSeparator))
+                Key = SeparatorMovesOn ? Word(VK_RIGHT) : Word(0);
+            if (Key == 0) return;
         }
-        if ((Key == VK_UP || Key == VK_DOWN || Key == VK_HOME || Key == VK_END) && FInDigitEdit)
+        // A letter key types a letter of the layout's alphabet (a month's, a weekday's, AM's or PM's
+        // first), told by its character; a digit key types its digit on every layout.
+        const bool IsLetter = !(Key >= '0' && Key <= '9') && Typed != 0 && (GetCharType(Typed) & C1_ALPHA);
+        const bool IsDigit = Key >= '0' && Key <= '9';
+        const bool Editing = Key == VK_DELETE || Key == VK_BACK || Key == VK_UP || Key == VK_DOWN ||
+                             Key == VK_HOME || Key == VK_END || IsLetter || IsDigit;
+        if (Dropped) {
+            if (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN || Key == VK_HOME ||
+                Key == VK_END)
+                Key = 0;
+            return;
+        }
+        bool DigitEntryPending = false;
+        const TDateTime Before = FDateTime;
+        TWork W;
+        if (Editing) {
+            FIsCleared = false;
+            if ((Key == VK_HOME || Key == VK_END) && Shift.Contains(ssShift)) {
+                SelectAll();
+                Key = 0;
+                return;
+            }
+            if (Key == VK_DELETE && FInDigitEdit) {
+                Key = 0;
+                return;
+            }
+            const bool SavedDigitEdit = FInDigitEdit;
+            if (FDateTime == 0 && (Key == VK_HOME || Key == VK_END || Key == VK_UP || Key == VK_DOWN) &&
+                !IsTimeOnly()) {
+                // Today, kept within the limits: a step from nothing must not leave them.
+                FDateTime = std::clamp(::Date(), DayOf(EffectiveMinDate()), DayOf(EffectiveMaxDate()));
+                SetText(FormatValue(FDateTime));
+            }
+            if ((Key == VK_UP || Key == VK_DOWN || Key == VK_HOME || Key == VK_END) && FInDigitEdit)
+                CommitDigitEntry();
+            DecodeWork(W, FDateTime);
+            EditCanModify();
+            if (IsDigit) {
+                bool Completed = false;
+                int Figure = 0;
+                FInDigitEdit = SavedDigitEdit;
+                const bool Accepted = EnterDigit(W, Key - '0', Completed, Figure);
+                if (!Accepted) {
+                    MessageBeep();
+                    FInDigitEdit = SavedDigitEdit;
+                    Key = 0;
+                    return;
+                }
+                if (Completed) FInDigitEdit = false;
+                switch (W.Part.Token[0]) {
+                case u'd':
+                    W.Day = Figure;
+                    break;
+                case u'h':
+                    W.Hour = AdjustHourForAmPm(W.Hour, Figure);
+                    break;
+                case u'm':
+                    W.Month = Figure;
+                    break;
+                case u'n':
+                    W.Min = Figure;
+                    break;
+                case u's':
+                    W.Sec = Figure;
+                    break;
+                case u'y':
+                    W.Year = Figure;
+                    break;
+                }
+                DigitEntryPending = FInDigitEdit;
+                if (DigitEntryPending)
+                    SetDigitEntryValue(W);
+                else if (FOptions.Contains(daDTOAutoAdvance) && FPos < VisiblePartCount()) {
+                    ApplyParts(W);
+                    ++FPos;
+                    DecodeWork(W, FDateTime);
+                }
+            } else if (IsLetter) {
+                const Char C = CharUpper(Typed);
+                const String& T = W.Part.Token;
+                bool Changed = false;
+                if (T == u"mmm" || T == u"mmmm") {
+                    Changed = TypeMonthName(W, C, true);
+                    if (!Changed) Changed = TypeMonthName(W, C, false);
+                } else if (T == u"ddd" || T == u"dddd")
+                    Changed = TypeWeekdayName(W, C);
+                else if (IsAmPmToken(T))
+                    Changed = TypeAmPm(W, C);
+                if (!Changed) {
+                    FInDigitEdit = SavedDigitEdit;
+                    Key = 0;
+                    return;
+                }
+            } else if (Key == VK_BACK || Key == VK_DELETE) {
+                Clearing(Key);
+            } else if (Key == VK_UP || Key == VK_DOWN) {
+                StepPart(W, Key == VK_UP ? 1 : -1);
+            } else if (Key == VK_HOME || Key == VK_END) {
+                HomeEnd(W, Key == VK_END);
+            }
+        } else if (Key == VK_SPACE || Key == VK_RIGHT) {
+            NextPart();
+        } else if (Key == VK_LEFT) {
             CommitDigitEntry();
-        DecodeWork(W, FDateTime);
-        EditCanModify();
-        if (IsDigit) {
-            bool Completed = false;
-            int Figure = 0;
-            FInDigitEdit = SavedDigitEdit;
-            const bool Accepted = EnterDigit(W, Key - '0', Completed, Figure);
-            if (!Accepted) {
-                MessageBeep();
-                FInDigitEdit = SavedDigitEdit;
-                Key = 0;
-                return;
-            }
-            if (Completed) FInDigitEdit = false;
-            switch (W.Part.Token[0]) {
-            case u'd':
-                W.Day = Figure;
-                break;
-            case u'h':
-                W.Hour = AdjustHourForAmPm(W.Hour, Figure);
-                break;
-            case u'm':
-                W.Month = Figure;
-                break;
-            case u'n':
-                W.Min = Figure;
-                break;
-            case u's':
-                W.Sec = Figure;
-                break;
-            case u'y':
-                W.Year = Figure;
-                break;
-            }
-            DigitEntryPending = FInDigitEdit;
-            if (DigitEntryPending)
-                SetDigitEntryValue(W);
-            else if (FOptions.Contains(daDTOAutoAdvance) && FPos < VisiblePartCount()) {
-                ApplyParts(W);
-                ++FPos;
-                DecodeWork(W, FDateTime);
-            }
-        } else if (IsLetter) {
-            const Char C = CharUpper(Typed);
-            const String& T = W.Part.Token;
-            bool Changed = false;
-            if (T == u"mmm" || T == u"mmmm") {
-                Changed = TypeMonthName(W, C, true);
-                if (!Changed) Changed = TypeMonthName(W, C, false);
-            } else if (T == u"ddd" || T == u"dddd")
-                Changed = TypeWeekdayName(W, C);
-            else if (IsAmPmToken(T))
-                Changed = TypeAmPm(W, C);
-            if (!Changed) {
-                FInDigitEdit = SavedDigitEdit;
-                Key = 0;
-                return;
-            }
-        } else if (Key == VK_BACK || Key == VK_DELETE) {
-            Clearing(Key);
-        } else if (Key == VK_UP || Key == VK_DOWN) {
-            StepPart(W, Key == VK_UP ? 1 : -1);
-        } else if (Key == VK_HOME || Key == VK_END) {
-            HomeEnd(W, Key == VK_END);
+            FPos = std::max(1, FPos - 1);
+            FPos = std::min(FPos, std::max(1, VisiblePartCount()));
+            SelectCurrentPart(FDateTime);
+        } else if (Key == VK_F2) {
+            SelectCurrentPart(FDateTime);
         }
-    } else if (Key == VK_SPACE || Key == VK_RIGHT) {
-        NextPart();
-    } else if (Key == VK_LEFT) {
-        CommitDigitEntry();
-        FPos = std::max(1, FPos - 1);
-        FPos = std::min(FPos, std::max(1, VisiblePartCount()));
-        SelectCurrentPart(FDateTime);
-    } else if (Key == VK_F2) {
-        SelectCurrentPart(FDateTime);
-    }
-    if (Editing && !DigitEntryPending) {
-        if (Key != VK_DELETE && Key != VK_BACK) ApplyParts(W);
-        if (IsDateTimeType() && IsShortDateTimeFormat() && TimeOf(Before) != 0 && W.Hour == 0 && W.Min == 0 &&
-            W.Sec == 0)
-            FPos = std::max(1, VisiblePartCount());
-        if (!Text().empty()) SelectCurrentPart(FDateTime);
-        CurrentDigitEditDateTime = 0;
-        SetModifiedState(true);
-    }
-    if (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN || Key == VK_HOME ||
-        Key == VK_END || Key == VK_SPACE || ((Key == VK_DELETE || Key == VK_BACK) && !FInDigitEdit) ||
-        IsDigit || IsLetter)
-        Key = 0;
+        if (Editing && !DigitEntryPending) {
+            if (Key != VK_DELETE && Key != VK_BACK) ApplyParts(W);
+            if (IsDateTimeType() && IsShortDateTimeFormat() && TimeOf(Before) != 0 && W.Hour == 0 &&
+                W.Min == 0 && W.Sec == 0)
+                FPos = std::max(1, VisiblePartCount());
+            if (!Text().empty()) SelectCurrentPart(FDateTime);
+            CurrentDigitEditDateTime = 0;
+            SetModifiedState(true);
+        }
+        if (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN || Key == VK_HOME ||
+            Key == VK_END || Key == VK_SPACE || ((Key == VK_DELETE || Key == VK_BACK) && !FInDigitEdit) ||
+            IsDigit || IsLetter)
+            Key = 0;
+    }();
+    if (Key == 0) LeaveKeyCharacters(Key);
 }
 
 void TdaDBCustomDateTimePicker::KeyPress(Char& Key) {

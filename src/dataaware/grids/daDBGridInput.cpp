@@ -334,7 +334,10 @@ void TdaCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
     default:
         return;
     }
-    Key = 0;
+    // A key acted on leaves its characters to come (the other keys here type none): KeyPress
+    // writes the record on Enter, a lookup list takes its value back on Escape, and OnKeyPress
+    // sees Enter and Tab.
+    LeaveKeyCharacters(Key);
 }
 
 void TdaCustomDBGrid::KeyPress(Char& Key) {

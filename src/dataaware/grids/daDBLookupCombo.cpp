@@ -1742,7 +1742,7 @@ void TdaDBCustomLookupCombo::KeyDown(Word& Key, TShiftState Shift) {
         }
     }
     // Escape closes the open list as a character (KeyPress), knowing the list was open.
-    if (Key == VK_ESCAPE && Open) Key = 0;
+    if (Key == VK_ESCAPE && Open) LeaveKeyCharacters(Key);
     if ((Pressed == VK_BACK || Pressed == VK_DELETE) && FShowMatchText) {
         if (Open) FLastSearchKey = u"~~~~";
     } else {

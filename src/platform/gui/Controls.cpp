@@ -2340,6 +2340,11 @@ namespace {
 // The control that the key message being sent by SendKeyTo is for, until its key handling takes it.
 TWinControl* KeyHandedTo = nullptr;
 
+// Set by a key-down step that acted on the key and left its characters to come.
+bool KeyCharactersLeft = false;
+// The control whose last key-down its host kept: the characters of that press are the host's.
+const TWinControl* CharsGoToHostOf = nullptr;
+
 bool TakeKeyHandedOn(TWinControl* Control) {
     if (KeyHandedTo != Control) return false;
     KeyHandedTo = nullptr;
@@ -2392,6 +2397,7 @@ bool TWinControl::DoKeyDown(TWMKey& Message) {
     };
     // A key handed on by a host or a form has been through the preview and the host already.
     const bool HandedOn = TakeKeyHandedOn(this);
+    if (!HandedOn) CharsGoToHostOf = nullptr;
     TCustomForm* Form = GetParentForm(this);
     if (!HandedOn && Form && Form != this && Form->KeyPreview() && Form->DoKeyDown(Message)) return Taken();
     Word Key = Message.CharCode();
@@ -2401,19 +2407,25 @@ bool TWinControl::DoKeyDown(TWMKey& Message) {
         const Word Code = Key;
         const bool ToHost = HostSeesKey(Key, Shift);
         HostHeard = ToHost;
+        const bool OuterLeft = std::exchange(KeyCharactersLeft, false);
         const bool HostTook = ToHost && HandKeyDownToHost(Key, Shift);
+        const bool KeptOnly = std::exchange(KeyCharactersLeft, OuterLeft);
         Message.SetCharCode(Key);
         // Noted after the host's handling, which may have sent the key on to another control.
         NoteKeyDown(Code, this, ToHost ? KeyHost() : nullptr);
-        if (HostTook) return Taken();
+        // A key the host only kept from this control still types, for the host alone.
+        if (HostTook && KeptOnly) CharsGoToHostOf = this;
+        if (HostTook) return KeptOnly ? true : Taken();
     }
     if (!FControlStyle.Contains(csNoStdEvents)) {
         // A key the host heard and left comes to the control's own handling as one handed on.
         const bool Outer = std::exchange(FHandlingHandedKey, HandedOn || HostHeard);
         TScopeExit Done([this, Outer] { FHandlingHandedKey = Outer; });
+        const bool OuterLeft = std::exchange(KeyCharactersLeft, false);
         KeyDown(Key, Shift);
+        const bool CharactersLeft = std::exchange(KeyCharactersLeft, OuterLeft);
         Message.SetCharCode(Key);
-        if (Key == 0) return Taken();
+        if (Key == 0) return CharactersLeft ? true : Taken();
     }
     return false;
 }
@@ -2423,6 +2435,12 @@ bool TWinControl::DoKeyPress(TWMKey& Message) {
     TCustomForm* Form = GetParentForm(this);
     if (!HandedOn && Form && Form != this && Form->KeyPreview() && Form->DoKeyPress(Message)) return true;
     Char Ch = static_cast<Char>(Message.CharCode());
+    if (!HandedOn && KeyHost() && CharsGoToHostOf == this) {
+        // The host kept this press's key-down from the control: its characters are not typed here.
+        HandKeyPressToHost(Ch);
+        Message.SetCharCode(Ch);
+        return true;
+    }
     if (!HandedOn && KeyHost() && HostSeesChar(Ch)) {
         const bool Taken = HandKeyPressToHost(Ch);
         Message.SetCharCode(Ch);
@@ -2438,6 +2456,7 @@ bool TWinControl::DoKeyPress(TWMKey& Message) {
 
 bool TWinControl::DoKeyUp(TWMKey& Message) {
     const bool HandedOn = TakeKeyHandedOn(this);
+    if (!HandedOn) CharsGoToHostOf = nullptr;
     TCustomForm* Form = GetParentForm(this);
     if (!HandedOn && Form && Form != this && Form->KeyPreview() && Form->DoKeyUp(Message)) return true;
     Word Key = Message.CharCode();
@@ -2487,6 +2506,11 @@ LRESULT TWinControl::SendKeyTo(TWinControl* Control, UINT Msg, WPARAM Key, LPARA
     TWinControl* const Outer = std::exchange(KeyHandedTo, Control);
     TScopeExit Done([Outer] { KeyHandedTo = Outer; });
     return Control->Perform(Msg, Key, KeyData);
+}
+
+void TWinControl::LeaveKeyCharacters(Word& Key) {
+    Key = 0;
+    KeyCharactersLeft = true;
 }
 
 void TWinControl::HostedKeyDown(TWinControl* /*Control*/, Word& Key, TShiftState Shift) {
@@ -2773,6 +2797,39 @@ void TWinControl::WMNCPaint(TMessage&) {
     }
     // The window's scroll bars inside the frame (their own painter on the picture).
     PaintWindowScrollBars(this);
+}
+
+// -- The key road --
+
+bool SendKeyRoad(TWinControl* Target, UINT Msg, Word VirtualKey, int KeyData) {
+    if (!Target) return false;
+    const HWND Wnd = Target->WindowHandle();
+    if (CallKeyboardHooks(VirtualKey, KeyData)) return false;
+    if (!IsWindow(Wnd)) return false;
+    TMsg M{Wnd, Msg, VirtualKey, KeyData, 0, {}};
+    if (Application && Application->IsKeyMsg(Target, M)) return false;
+    if (!IsWindow(Wnd)) return false;
+    const LRESULT Answer = SendMessage(Wnd, Msg, VirtualKey, KeyData);
+    const bool KeyDown = Msg == WM_KEYDOWN || Msg == WM_SYSKEYDOWN;
+    return IsWindow(Wnd) && !(KeyDown && Answer == KeyDownTaken);
+}
+
+bool SendCharsRoad(TWinControl* Target, const String& Text, int KeyData, bool Sys) {
+    if (!Target) return false;
+    const HWND Wnd = Target->WindowHandle();
+    const UINT Msg = Sys ? WM_SYSCHAR : WM_CHAR;
+    for (Char Ch : Text) {
+        if (!IsWindow(Wnd)) return false;
+        TMsg M{Wnd, Msg, Ch, KeyData, 0, {}};
+        if (Application && Application->IsKeyMsg(FindControl(Wnd), M)) continue;
+        if (IsWindow(Wnd)) SendMessage(Wnd, Msg, Ch, KeyData);
+    }
+    return IsWindow(Wnd);
+}
+
+bool SendPressRoad(TWinControl* Target, Word VirtualKey, int KeyData, bool Sys, const String& Text) {
+    return SendKeyRoad(Target, Sys ? WM_SYSKEYDOWN : WM_KEYDOWN, VirtualKey, KeyData) &&
+           SendCharsRoad(Target, Text, KeyData, Sys);
 }
 
 // -- Message plumbing --

@@ -925,9 +925,16 @@ public:
     // After this window's kill focus: the host of this control (or of the nearest parent that has
     // one) hears its own kill focus when the focus goes to a window it does not host.
     void LeaveHostFor(HWND To);
-    // A key of a control this one hosts, before that control's own handling; Key 0 takes it.
-    // By default the key events of this control; a host may run more of its key handling.
+    // A key of a control this one hosts, before that control's own handling; Key 0 takes it, and
+    // a key taken types nothing. By default the key events of this control; a host may run more
+    // of its key handling.
     virtual void HostedKeyDown(TWinControl* Control, Word& Key, TShiftState Shift);
+    // For a key-down step that acted on a key whose characters are still to come (a key-press
+    // step reads them): Key becomes 0, so no later step and no default handling acts on the
+    // key-down, but the key is not taken and the press's characters come. From a host's
+    // HostedKeyDown (the host heard the key and keeps the control from acting on it) they come to
+    // the control, which hands them to the host alone and types none.
+    static void LeaveKeyCharacters(Word& Key);
     virtual void HostedKeyPress(TWinControl* Control, Char& Key);
     virtual void HostedKeyUp(TWinControl* Control, Word& Key, TShiftState Shift);
     // Whether this host moves on with a key typed in a control it hosts (a grid with Enter, and
@@ -1210,6 +1217,20 @@ TControl* GetMouseControl();
 // The control that has the mouse capture (a graphic control through its parent's window).
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* Control);
+
+// The key road of one key message at a window: the keyboard hooks (a swallowed key goes no
+// further), the application's key handling (OnMessage, shortcuts, dialog keys), then the window.
+// False when the message went no further: swallowed, taken, the window gone, or a key-down whose
+// handling took the key (its answer KeyDownTaken). The toolkit's keys and the test driver's both
+// take it.
+bool SendKeyRoad(TWinControl* Target, UINT Msg, Word VirtualKey, int KeyData);
+// Characters typed at the window (WM_CHAR, or WM_SYSCHAR for a system key), each through the
+// application's key handling. False when the window went.
+bool SendCharsRoad(TWinControl* Target, const String& Text, int KeyData, bool Sys);
+// A press: its key-down (WM_KEYDOWN or WM_SYSKEYDOWN) on the key road, then, unless the road
+// stopped it there, the characters it types, to the key-down's window. False when the press
+// stopped or the window went.
+bool SendPressRoad(TWinControl* Target, Word VirtualKey, int KeyData, bool Sys, const String& Text);
 // The parts of a hint "short|long" (the whole hint when it has no '|').
 String GetShortHint(const String& Hint);
 String GetLongHint(const String& Hint);

@@ -956,8 +956,10 @@ void TCustomGrid::HostedKeyDown(TWinControl* Control, Word& Key, TShiftState Shi
             return;
         }
     }
+    // Its control does not act on a key the grid heard; the grid's key press hears the
+    // characters of a key its key-down left (Enter's posts the record).
     KeyDown(Key, Shift);
-    Key = 0;
+    LeaveKeyCharacters(Key);
 }
 
 void TCustomGrid::HostedKeyUp(TWinControl* /*Control*/, Word& Key, TShiftState Shift) {

@@ -12,8 +12,8 @@
 
 class TWinControl;
 
-// The characters a key types on a US keyboard in the shift state: Ctrl with a letter types its
-// control character, Ctrl with anything else and keys without a character type nothing.
+// The characters a key types on a US keyboard in the shift state; with Ctrl and without Alt,
+// what the one table of Ctrl's characters says (CtrlChar), with Ctrl and Alt nothing.
 String KeyText(Word Key, TShiftState Shift);
 
 // The key and the shift state that type C on that keyboard: the key in the low byte, in the high

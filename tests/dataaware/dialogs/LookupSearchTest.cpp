@@ -18,7 +18,7 @@ void TypeAndPressEnter(TdaLookupDlg* Dlg, const String& Text) {
     TdaIncrementalSearch* Edit = Dlg->daIncrementalSearch1;
     Edit->SetFocus();
     CharMessages(Edit, Text);
-    TestDriverDetail::DeliverKey(Edit, WM_KEYUP, 'A', 1 | int(KF_UP_BIT | KF_REPEAT_BIT));
+    SendKeyRoad(Edit, WM_KEYUP, 'A', 1 | int(KF_UP_BIT | KF_REPEAT_BIT));
     EXPECT_EQ(U8(Edit->Text()), StringToUtf8(Text));
     KeyMessages(Edit, VK_RETURN);
     EXPECT_EQ(Dlg->ModalResult(), mrOk);

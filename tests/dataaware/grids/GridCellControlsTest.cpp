@@ -1049,8 +1049,8 @@ TEST(GridCellControlFirstKey, TheKeysTypedAtTheGridAreWhatTheCellsControlHolds) 
             }
             ASSERT_TRUE(C->HostsFocusOf(GetFocus()));
             EXPECT_EQ(PreviewDowns, int(Typed.size()));
-            // The picker takes its digits at their key-down: they type no character.
-            EXPECT_EQ(PreviewChars, Kind == kPicker ? 0 : int(Typed.size()));
+            // The picker reads its digits at their key-down and consumes their characters after.
+            EXPECT_EQ(PreviewChars, int(Typed.size()));
             if (Kind == kPicker)
                 EXPECT_EQ(static_cast<TdaDBCustomDateTimePicker*>(C)->DateTime(), EncodeDate(2020, 12, 5));
             else if (Kind == kInspector)

@@ -1107,6 +1107,100 @@ TEST_F(TFormFixture, AKeyHostSeesTheHostedControlsKeysFirst) {
 
 namespace {
 
+// Who acts on a key-down, and how: a step clears the key (it took it) or leaves its characters
+// to come (LeaveKeyCharacters: it acted, a key press reads the character).
+enum class TKeyStep { None, PreviewTakes, HostTakes, HostLeaves, HandlerTakes, ControlLeaves };
+
+// A host whose key-down handling takes or leaves the keys of what it hosts.
+class TStepHost : public TTestPanel {
+public:
+    using TTestPanel::TTestPanel;
+    TKeyStep Step = TKeyStep::None;
+
+protected:
+    void HostedKeyDown(TWinControl* Control, Word& Key, TShiftState Shift) override {
+        TTestPanel::HostedKeyDown(Control, Key, Shift);
+        if (Step == TKeyStep::HostTakes) Key = 0;
+        if (Step == TKeyStep::HostLeaves) LeaveKeyCharacters(Key);
+    }
+};
+
+// A hosted control whose own key-down step may leave a key's characters to come.
+class TStepEdit : public TTestEdit {
+public:
+    using TTestEdit::TTestEdit;
+    TKeyStep Step = TKeyStep::None;
+
+protected:
+    bool HostSeesKey(Word /*Key*/, TShiftState /*Shift*/) override {
+        return Step == TKeyStep::HostTakes || Step == TKeyStep::HostLeaves;
+    }
+    void KeyDown(Word& Key, TShiftState Shift) override {
+        TTestEdit::KeyDown(Key, Shift);
+        if (Key != 0 && Step == TKeyStep::ControlLeaves) LeaveKeyCharacters(Key);
+    }
+};
+
+struct TKeyStepCase {
+    const char* Name;
+    TKeyStep Step;
+    std::vector<std::string> Chars; // who hears the press's character
+};
+
+const TKeyStepCase KeyStepCases[] = {
+    {"NobodyTakes", TKeyStep::None, {"form", "edit"}},
+    {"ThePreviewTakes", TKeyStep::PreviewTakes, {}},
+    {"TheHostTakes", TKeyStep::HostTakes, {}},
+    {"TheHostLeavesTheCharacter", TKeyStep::HostLeaves, {"form", "host"}},
+    {"TheControlsHandlerTakes", TKeyStep::HandlerTakes, {}},
+    {"TheControlsStepLeavesTheCharacter", TKeyStep::ControlLeaves, {"form", "edit"}},
+};
+
+class KeyTakenOrLeft : public ::testing::TestWithParam<TKeyStepCase> {};
+
+} // namespace
+
+// A key-down that a step took types nothing, whichever step took it; one that a step acted on
+// and left its characters to types them: to the control, or, when its host left them, to the host
+// alone. By the toolkit's keys and by the test driver's messages, which take the same road.
+TEST_P(KeyTakenOrLeft, DecidesWhetherThePressTypes) {
+    const TKeyStepCase& C = GetParam();
+    for (const bool Toolkit : {true, false}) {
+        SCOPED_TRACE(Toolkit ? "toolkit" : "driver");
+        TForm Form(nullptr);
+        Form.SetBounds(0, 0, 300, 200);
+        auto* Host = new TStepHost(&Form, &Form);
+        auto* Edit = new TStepEdit(&Form, Host);
+        Edit->SetKeyHost(Host);
+        Host->Step = Edit->Step = C.Step;
+        Form.SetKeyPreview(true);
+        Form.Show();
+        Edit->SetFocus();
+        ASSERT_TRUE(WaitUntil([&] { return Edit->Focused(); }));
+        std::vector<std::string> Chars;
+        Form.OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+            if (C.Step == TKeyStep::PreviewTakes) Key = 0;
+        };
+        Edit->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+            if (C.Step == TKeyStep::HandlerTakes) Key = 0;
+        };
+        Form.OnKeyPress = [&](TObject*, Char&) { Chars.push_back("form"); };
+        Host->OnKeyPress = [&](TObject*, Char&) { Chars.push_back("host"); };
+        Edit->OnKeyPress = [&](TObject*, Char&) { Chars.push_back("edit"); };
+        if (Toolkit)
+            SynthKey(Edit, 'X');
+        else
+            KeyMessages(Edit, 'X');
+        ProcessMessages();
+        EXPECT_EQ(Chars, C.Chars);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, KeyTakenOrLeft, ::testing::ValuesIn(KeyStepCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+namespace {
+
 // A control whose table hands its host every key while a switch is on; a key-down turns the
 // switch, as a key that moves the caret to the text's edge, or the record under the text, does.
 class TSwitchingHostedEdit : public TTestEdit {

@@ -1406,42 +1406,6 @@ void TQtWindow::MouseEvent(QEvent* Event) {
 
 namespace {
 
-// One key message's road: the thread's keyboard hooks first (a swallowed press types nothing),
-// then the application's key handling, then the window. False when the press goes no further: a
-// key-down that the hooks, the application or the control's key handling took types nothing.
-bool SendKeyRoad(TWinControl* Target, UINT Msg, Word VK, int KeyData) {
-    const HWND Wnd = Target->WindowHandle();
-    if (CallKeyboardHooks(VK, KeyData)) return false;
-    if (!IsWindow(Wnd)) return false;
-    TMsg M{Wnd, Msg, VK, KeyData, 0, {}};
-    if (Application && Application->IsKeyMsg(Target, M)) return false;
-    if (!IsWindow(Wnd)) return false;
-    const LRESULT Answer = SendMessage(Wnd, Msg, VK, KeyData);
-    const bool KeyDown = Msg == WM_KEYDOWN || Msg == WM_SYSKEYDOWN;
-    return IsWindow(Wnd) && !(KeyDown && Answer == KeyDownTaken);
-}
-
-} // namespace
-
-bool SendKeyDownRoad(TWinControl* Target, Word VirtualKey, int KeyData, bool Sys) {
-    return Target && SendKeyRoad(Target, Sys ? WM_SYSKEYDOWN : WM_KEYDOWN, VirtualKey, KeyData);
-}
-
-bool SendPressRoad(TWinControl* Target, Word VirtualKey, int KeyData, bool Sys, const String& Text) {
-    if (!SendKeyDownRoad(Target, VirtualKey, KeyData, Sys)) return false;
-    const HWND Wnd = Target->WindowHandle();
-    const UINT Msg = Sys ? WM_SYSCHAR : WM_CHAR;
-    for (Char Ch : Text) {
-        if (!IsWindow(Wnd)) return false;
-        TMsg M{Wnd, Msg, Ch, KeyData, 0, {}};
-        if (Application && Application->IsKeyMsg(FindControl(Wnd), M)) continue;
-        if (IsWindow(Wnd)) SendMessage(Wnd, Msg, Ch, KeyData);
-    }
-    return IsWindow(Wnd);
-}
-
-namespace {
-
 // The characters a press types: with Ctrl and without Alt, what the one table of Ctrl's
 // characters (CtrlChar) says, whatever control text the toolkit brings; AltGr is no Ctrl here.
 String TypedText(const String& Text, Word VK, bool Ctrl, bool Alt, bool Shift) {

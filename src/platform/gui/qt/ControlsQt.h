@@ -291,16 +291,5 @@ void SetKeyDown(int VirtualKey, bool Down);
 void SyncModifierKeys(Qt::KeyboardModifiers Modifiers);
 void SyncMouseButtons(Qt::MouseButtons Buttons);
 
-// The key-down road of one press at a window: the keyboard hooks, the application's key handling
-// (shortcuts, dialog keys) and WM_KEYDOWN or WM_SYSKEYDOWN, whose handling runs the form's key
-// preview. False when the press stops there (swallowed, taken, or the window gone): it types
-// nothing then.
-bool SendKeyDownRoad(TWinControl* Target, Word VirtualKey, int KeyData, bool Sys);
-
-// A press on the key road: its key-down, then, unless the road stops it there, the characters it
-// types, each through the application's key handling to the window of the key-down (WM_CHAR, or
-// WM_SYSCHAR for a system key). False when the press stopped or the window went.
-bool SendPressRoad(TWinControl* Target, Word VirtualKey, int KeyData, bool Sys, const String& Text);
-
 // A window's input method events as its WM_IME_* messages (Imm.h).
 void DeliverInputMethodEvent(HWND Wnd, QInputMethodEvent* Event);

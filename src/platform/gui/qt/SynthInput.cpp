@@ -2,6 +2,7 @@
 
 #include "platform/base/Exceptions.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/gui/qt/ControlsQt.h"
 #include "platform/gui/qt/QuestionsQt.h"
 
@@ -111,13 +112,15 @@ void SendKeyEvent(TWinControl* Control, QEvent::Type Type, Word Key, TShiftState
 
 } // namespace
 
+// With Ctrl, what the one table of Ctrl's characters says (CtrlChar).
 String KeyText(Word Key, TShiftState Shift) {
     const bool Upper = Shift.Contains(ssShift);
-    if (Key >= 'A' && Key <= 'Z') {
-        if (Shift.Contains(ssCtrl)) return Shift.Contains(ssAlt) ? String() : String(1, Char(Key - 'A' + 1));
-        return String(1, Char(Upper ? Key : Key - 'A' + 'a'));
+    if (Shift.Contains(ssCtrl)) {
+        if (Shift.Contains(ssAlt)) return String();
+        const std::optional<Char> Typed = CtrlChar(Key, Shift);
+        return Typed ? String(1, *Typed) : String();
     }
-    if (Shift.Contains(ssCtrl)) return String();
+    if (Key >= 'A' && Key <= 'Z') return String(1, Char(Upper ? Key : Key - 'A' + 'a'));
     if (Key >= '0' && Key <= '9') return String(1, Upper ? u")!@#$%^&*("[Key - '0'] : Char(Key));
     if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9) return String(1, Char('0' + Key - VK_NUMPAD0));
     struct TKeyChars {
