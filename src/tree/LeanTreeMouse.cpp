@@ -688,8 +688,10 @@ void TBaseLeanTree::CMMouseEnter(TMessage& Message) {
 
 void TBaseLeanTree::CMMouseLeave(TMessage& Message) {
     DoStateChange({}, {tsHint});
-    // The wheel's scroll mode goes on beyond the window (the pointer is captured).
-    if (!FStates.Contains(tsWheelPanning) && !FStates.Contains(tsWheelScrolling)) {
+    // The wheel's scroll mode, and the scrolling of a drag with the button held, go on beyond the
+    // window (the pointer is captured).
+    if (!FStates.Contains(tsWheelPanning) && !FStates.Contains(tsWheelScrolling) &&
+        !(HandleAllocated() && GetCapture() == Handle())) {
         KillTreeTimer(ScrollTimer);
         DoStateChange({}, {tsScrolling, tsScrollPending});
     }

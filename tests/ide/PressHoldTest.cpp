@@ -2,13 +2,18 @@
 // double-click handler asks, the next click elsewhere arrives, whatever the control (the controls
 // of Morvane's forms, each with a handler that asks).
 
+#include "dataaware/edits/daDBNavigator.h"
 #include "dataaware/edits/daDBSpinEdit.h"
 #include "dataaware/edits/daDateTimePicker.h"
+#include "dataaware/foundation/daSpeedButton.h"
 #include "dataaware/grids/daDBLookupCombo.h"
 #include "dataaware/inspector/daInspector.h"
 #include "editor/CodeEdit.h"
 #include "tree/LeanStringTree.h"
 
+#include "platform/base/ScopeGuard.h"
+#include "platform/data/DB.h"
+#include "platform/data/MemDataSet.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Grids.h"
@@ -171,3 +176,117 @@ TEST(PressHold, TheNextClickElsewhereArrivesAfterAQuestionFromAPressOrDoubleClic
             EXPECT_FALSE(Control->Dragging());
         }
 }
+
+namespace {
+
+// The Next button of a navigator over twenty records, on the first.
+TControl* MakeNavigatorButton(TForm& F, TPoint& At) {
+    auto* DS = new TMemDataSet(&F);
+    DS->FieldDefs().Add(u"ID", ftInteger);
+    DS->Open();
+    for (int Id = 1; Id <= 20; ++Id) {
+        DS->Append();
+        DS->FieldByName(u"ID")->SetAsInteger(Id);
+        DS->Post();
+    }
+    DS->First();
+    auto* Source = new TDataSource(&F);
+    Source->SetDataSet(DS);
+    auto* Nav = new TdaDBNavigator(&F);
+    Nav->SetParent(&F);
+    Nav->SetBounds(10, 10, 1, 25);
+    Nav->SetDataSource(Source);
+    F.Show(); // the first painting makes the buttons
+    ProcessMessages();
+    for (int I = 0; I < Nav->Buttons()->Count(); ++I)
+        if (TdaNavButton* B = Nav->Buttons()->Buttons(I); B->Style() == nbsNext) {
+            At = {B->Width() / 2, B->Height() / 2};
+            return B;
+        }
+    return nullptr;
+}
+
+// Whether a navigator button repeats its move.
+int NavigatorRepeats(TControl* C) {
+    return static_cast<TdaNavButton*>(C)->RepeatTimer() ? 1 : 0;
+}
+
+// The up half of a spin edit's button.
+TControl* MakeSpinEditHalf(TForm& F, TPoint& At) {
+    auto* S = new TdaDBSpinEdit(&F);
+    S->SetParent(&F);
+    S->SetBounds(10, 10, 160, 22);
+    S->Loaded();
+    TdaTimerSpeedButton* Up = S->Button()->UpButton();
+    At = {Up->Width() / 2, Up->Height() / 2};
+    return Up;
+}
+
+// A control whose press shows or does something only while the pointer is over it.
+struct TDragOffCase {
+    const char* Name;
+    // Makes the control on the form and tells where it is pressed (in the control's coordinates).
+    std::function<TControl*(TForm&, TPoint& At)> Make;
+    // What the control shows or does now: pushed look, hot look or a running repeat.
+    std::function<int(TControl*)> Shows;
+};
+
+const TDragOffCase DragOffCases[] = {
+    {"DataSpeedButton",
+     [](TForm& F, TPoint& At) -> TControl* {
+         auto* B = new TdaSpeedButton(&F);
+         B->SetParent(&F);
+         B->SetBounds(10, 10, 60, 30);
+         B->SetNumGlyphs(4);
+         B->SetImageIndex(0);
+         At = {5, 5};
+         return B;
+     },
+     // Its picture: up, pressed or hot.
+     [](TControl* C) { return static_cast<TdaSpeedButton*>(C)->ShownImageIndex(); }},
+    {"NavigatorButton", MakeNavigatorButton,
+     // Its repeat: a held button moves on by itself.
+     NavigatorRepeats},
+    {"SpinEditHalf", MakeSpinEditHalf,
+     // Its hot look.
+     [](TControl* C) { return static_cast<TdaTimerSpeedButton*>(C)->MouseInControl ? 1 : 0; }},
+};
+
+class DraggedOff : public ::testing::TestWithParam<TDragOffCase> {};
+
+} // namespace
+
+// A press dragged off its control and back, the button held: off it the control shows and does
+// what it does with the pointer elsewhere (no pushed or hot look, no repeat), back on it the
+// press shows again; real mouse events, the pressed control holding the mouse throughout.
+TEST_P(DraggedOff, WhatAPressShowsFollowsThePointer) {
+    const TDragOffCase& C = GetParam();
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 400, 200);
+    TPoint At;
+    TControl* Control = C.Make(Form, At);
+    ASSERT_NE(Control, nullptr);
+    Form.Show();
+    ProcessMessages();
+    const TPoint On = Form.ScreenToClient(Control->ClientToScreen(At)), Off{300, 150};
+    TScopeExit Up([&] { SynthSystemMouse(&Form, smUp, Off); });
+    SynthSystemMouse(&Form, smMove, Off);
+    const int Elsewhere = C.Shows(Control);
+    SynthSystemMouse(&Form, smMove, On);
+    SynthSystemMouse(&Form, smDown, On);
+    ProcessMessages();
+    const int Held = C.Shows(Control);
+    ASSERT_NE(Held, Elsewhere);
+    SynthSystemMouse(&Form, smMove, Off);
+    ProcessMessages();
+    EXPECT_EQ(C.Shows(Control), Elsewhere) << "dragged off";
+    SynthSystemMouse(&Form, smMove, On);
+    ProcessMessages();
+    EXPECT_EQ(C.Shows(Control), Held) << "back";
+    SynthSystemMouse(&Form, smMove, Off);
+    ProcessMessages();
+    EXPECT_EQ(C.Shows(Control), Elsewhere) << "off again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, DraggedOff, ::testing::ValuesIn(DragOffCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });

@@ -100,21 +100,13 @@ void TdaTimerSpeedButton::TimerExpired(TObject*) {
     Done = true;
 }
 
-void TdaTimerSpeedButton::MouseMove(TShiftState Shift, int X, int Y) {
-    const bool Inside = X >= 0 && X <= Width() && Y >= 0 && Y <= Height();
-    if (Inside && !MouseInControl) {
-        MouseInControl = true;
-        // The pointer's own tracking tells the half it entered unless the half held the mouse.
-        if (GetMouseControl() != this) Perform(CM_MOUSEENTER, 0, 0);
-        // Held, the half sees the move that leaves it and so stops being hot; the tracking tells
-        // it it was left once the mouse is let go.
-        if (!MouseCapture()) SetMouseCapture(true);
-        Invalidate();
-    } else if (!Inside && MouseInControl) {
-        if (!Shift.Contains(ssLeft)) SetMouseCapture(false);
-        Left();
-    }
-    TdaSpinControlButton::MouseMove(Shift, X, Y);
+// The half is hot while the pointer is over it and no other control holds the mouse: the layer's
+// tracking tells it both ways, a press held on it or not.
+void TdaTimerSpeedButton::CMMouseEnter(TMessage& Message) {
+    TdaSpinControlButton::CMMouseEnter(Message);
+    if (MouseInControl || (GetCaptureControl() && GetCaptureControl() != this)) return;
+    MouseInControl = true;
+    Invalidate();
 }
 
 void TdaTimerSpeedButton::CMMouseLeave(TMessage& Message) {

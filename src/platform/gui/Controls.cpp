@@ -2834,6 +2834,32 @@ bool SendPressRoad(TWinControl* Target, Word VirtualKey, int KeyData, bool Sys, 
 
 // -- Message plumbing --
 
+namespace {
+// The control under the pointer for a move that reaches Window at Client. The mouse control
+// follows it under a capture too: the holder gets the moves wherever the pointer is, so a
+// control left hears CM_MOUSELEAVE and the one under the pointer CM_MOUSEENTER, button held or not.
+TControl* ControlUnderPointer(TWinControl* Window, TPoint Client) {
+    TWinControl* W = Window;
+    // Without a capture the move came to the window under the pointer.
+    if (Window->HandleAllocated() && GetCapture() == Window->Handle()) {
+        const TPoint Screen = Window->ClientToScreen(Client);
+        if (PtInRect(Window->ClientRect(), Client)) {
+            // The holder's own windows over the point.
+            while (auto* Child =
+                       dynamic_cast<TWinControl*>(W->ControlAtPos(W->ScreenToClient(Screen), false, true))) {
+                if (!Child->Showing() || !Child->HandleAllocated()) break;
+                W = Child;
+            }
+        } else if (!(W = FindControl(WindowFromPoint(Screen)))) {
+            return nullptr;
+        }
+        Client = W->ScreenToClient(Screen);
+    }
+    TControl* C = W->ControlAtPos(Client, false);
+    return C ? C : W;
+}
+} // namespace
+
 void TWinControl::WndProc(TMessage& Message) {
     const UINT Msg = Message.Msg;
     if (Msg >= WM_MOUSEFIRST && Msg <= WM_MOUSELAST && Msg != WM_MOUSEWHEEL && Msg != WM_MOUSEHWHEEL) {
@@ -2844,7 +2870,7 @@ void TWinControl::WndProc(TMessage& Message) {
             Target = GCaptureControl;
         else if (!GCaptureControl || GCaptureControl == this || GetCapture() != FHandle)
             Target = ControlAtPos(TWMMouse(Message).Pos(), false);
-        if (Msg == WM_MOUSEMOVE && !GetCapture()) SetMouseControl(Target ? Target : this);
+        if (Msg == WM_MOUSEMOVE) SetMouseControl(ControlUnderPointer(this, TWMMouse(Message).Pos()));
         if (Target) {
             const TPoint P = TWMMouse(Message).Pos();
             Message.Result =

@@ -248,18 +248,15 @@ TEST(DBSpinEdit, AHalfIsHotOnlyWhileThePointerIsOverIt) {
     });
     MouseMessage(B, WM_MOUSEMOVE, TPoint(B->Width() / 2, 2));
     EXPECT_TRUE(Up->MouseInControl);
-    EXPECT_EQ(GetCaptureControl(), Up) << "it sees the move that leaves it";
-    // Out of the button, down the form: the half is no longer hot and lets the mouse go; the
-    // next move elsewhere tells it it was left.
+    EXPECT_EQ(GetCaptureControl(), nullptr) << "the pointer's tracking tells it it is left";
+    // Out of the button, down the form: the half is no longer hot.
     MouseMessage(B, WM_MOUSEMOVE, TPoint(B->Width() / 2, B->Height() + 40));
     EXPECT_FALSE(Up->MouseInControl);
-    EXPECT_NE(GetCaptureControl(), Up);
     MouseMessage(&F.Form, WM_MOUSEMOVE, TPoint(200, 90));
     EXPECT_EQ(Seen, (std::vector<UINT>{CM_MOUSEENTER, CM_MOUSELEAVE}));
-    // Left for another window without a move over the half: no longer hot either.
+    // Left for another window without a move over the button: no longer hot either.
     MouseMessage(B, WM_MOUSEMOVE, TPoint(B->Width() / 2, 2));
     ASSERT_TRUE(Up->MouseInControl);
-    ReleaseCapture();
     MouseMessage(&F.Form, WM_MOUSEMOVE, TPoint(200, 90));
     EXPECT_FALSE(Up->MouseInControl);
     Up->SetWindowProc(Old);

@@ -1387,6 +1387,63 @@ TEST_F(TFormFixture, WheelEnterAndLeave) {
     EXPECT_EQ(GetMouseControl(), Form); // the wheel does not move the pointer
 }
 
+namespace {
+struct TCapturedPress {
+    const char* Name;
+    bool Graphic; // the press goes down on a control without a window of its own
+};
+const TCapturedPress CapturedPresses[] = {{"Window", false}, {"Graphic", true}};
+class MouseUnderCapture : public ::testing::TestWithParam<TCapturedPress> {};
+} // namespace
+
+// The mouse control follows the pointer with a button held too: a press dragged off its control
+// and back, then let go and moved away, leaves, enters the control under the pointer, leaves it
+// and comes back, each in turn, though the pressed control holds the mouse; real mouse events.
+TEST_P(MouseUnderCapture, EnterAndLeaveFollowThePointer) {
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 400, 200);
+    TControl* Pressed = nullptr;
+    if (GetParam().Graphic)
+        Pressed = new TTestBar(&Form, &Form);
+    else
+        Pressed = new TTestPanel(&Form, &Form);
+    Pressed->SetBounds(0, 0, 100, 100);
+    auto* Other = new TTestPanel(&Form, &Form);
+    Other->SetBounds(200, 0, 100, 100);
+    Form.Show();
+    std::vector<std::string> Log;
+    std::vector<std::pair<TControl*, TWndMethod>> Olds;
+    auto Watch = [&Log, &Olds](TControl* C, const char* Name) {
+        const TWndMethod Old = C->WindowProc();
+        Olds.emplace_back(C, Old);
+        C->SetWindowProc([&Log, Old, Name](TMessage& M) {
+            if (M.Msg == CM_MOUSEENTER) Log.push_back(std::string(Name) + " enter");
+            if (M.Msg == CM_MOUSELEAVE) Log.push_back(std::string(Name) + " leave");
+            Old(M);
+        });
+    };
+    SynthSystemMouse(&Form, smMove, {50, 50});
+    ASSERT_EQ(GetMouseControl(), Pressed);
+    Watch(Pressed, "pressed");
+    Watch(Other, "other");
+    SynthSystemMouse(&Form, smDown, {50, 50});
+    SynthSystemMouse(&Form, smMove, {250, 50}); // over the other control, the button held
+    EXPECT_EQ(GetMouseControl(), Other);
+    SynthSystemMouse(&Form, smMove, {60, 50}); // back
+    EXPECT_EQ(GetMouseControl(), Pressed);
+    SynthSystemMouse(&Form, smUp, {60, 50});
+    SynthSystemMouse(&Form, smMove, {350, 150}); // over the form
+    ProcessMessages();
+    EXPECT_EQ(Log, (std::vector<std::string>{"pressed leave", "other enter", "other leave", "pressed enter",
+                                             "pressed leave"}));
+    EXPECT_EQ(GetMouseControl(), &Form);
+    for (auto& [C, Old] : Olds)
+        C->SetWindowProc(Old);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, MouseUnderCapture, ::testing::ValuesIn(CapturedPresses),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
 TEST(Controls, WindowProcReplacementAndPerform) {
     TTestPanel Panel(nullptr);
     int Custom = 0;

@@ -1140,10 +1140,9 @@ bool TQtWindow::HandleEvent(QEvent* Event) {
         EchoToolkitFocus(Wnd, Event);
         return true;
     case QEvent::Leave:
-        if (!GetCapture()) {
-            TControl* M = GetMouseControl();
-            if (M && (M == Control || M->Parent() == Control)) SetMouseControl(nullptr);
-        }
+        // The pointer left the window (the moves of a button held come on: WndProc follows them).
+        if (TControl* M = GetMouseControl(); M && (M == Control || M->Parent() == Control))
+            SetMouseControl(nullptr);
         return true;
     case QEvent::Close:
         Event->ignore();
