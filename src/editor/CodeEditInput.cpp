@@ -119,7 +119,13 @@ void TCustomCodeEdit::WMImeNotify(TMessage& Message) {
 
 // ---- Focus ----------------------------------------------------------------------------------
 
-void TCustomCodeEdit::WMCancelMode(TWMCancelMode&) {}
+void TCustomCodeEdit::WMCancelMode(TWMCancelMode& Message) {
+    // The release will not come: the selection follows the pointer no more, the scrolling stops,
+    // and no gutter click or collapse of the selection is pending.
+    FScrollTimer->SetEnabled(false);
+    FStateFlags -= TCodeStateFlags{sfDblClicked, sfPossibleGutterClick, sfGutterDragging, sfWaitForDragging};
+    TCustomControl::WMCancelMode(Message);
+}
 
 // ---- Mouse ----------------------------------------------------------------------------------
 

@@ -233,8 +233,12 @@ void TBaseLeanTree::WMCancelMode(TWMCancelMode& Message) {
         KillTreeTimer(Id);
     FSearchBuffer.clear();
     FLastSearchNode = nullptr;
-    DoStateChange({}, {tsClearPending, tsDrawSelPending, tsDrawSelecting, tsEditPending,
-                       tsIncrementalSearching, tsOLEDragPending, tsVCLDragPending});
+    // The release will not come: a press, a node's height tracking and the header's tracking end.
+    DoStateChange({},
+                  {tsClearPending, tsDrawSelPending, tsDrawSelecting, tsEditPending, tsIncrementalSearching,
+                   tsOLEDragPending, tsVCLDragPending, tsLeftButtonDown, tsMiddleButtonDown,
+                   tsRightButtonDown, tsNodeHeightTracking, tsNodeHeightTrackPending});
+    if (FHeader) FHeader->EndHeaderTracking(false);
     TCustomControl::WMCancelMode(Message);
 }
 

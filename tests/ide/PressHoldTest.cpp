@@ -5,19 +5,23 @@
 #include "dataaware/edits/daDBNavigator.h"
 #include "dataaware/edits/daDBSpinEdit.h"
 #include "dataaware/edits/daDateTimePicker.h"
+#include "dataaware/foundation/daComboButton.h"
 #include "dataaware/foundation/daSpeedButton.h"
 #include "dataaware/grids/daDBLookupCombo.h"
 #include "dataaware/inspector/daInspector.h"
+#include "dataaware/richtext/daRichRuler.h"
 #include "editor/CodeEdit.h"
 #include "tree/LeanStringTree.h"
 
 #include "platform/base/ScopeGuard.h"
 #include "platform/data/DB.h"
 #include "platform/data/MemDataSet.h"
+#include "platform/gui/Buttons.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Grids.h"
 #include "platform/gui/Questions.h"
+#include "platform/gui/RichEdit.h"
 #include "platform/gui/StdCtrls.h"
 
 #include "support/TestDriver.h"
@@ -289,4 +293,217 @@ TEST_P(DraggedOff, WhatAPressShowsFollowsThePointer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, DraggedOff, ::testing::ValuesIn(DragOffCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+namespace {
+
+// The handler that asks the question.
+enum class TAsker {
+    Press,       // OnMouseDown of a single press
+    DoubleClick, // OnDblClick
+    DoublePress, // OnMouseDown of the double click's press, for a control with no double-click event
+    Enter,       // OnEnter: the inspector's sizing press runs none of its mouse events
+};
+
+// A control whose press keeps a state of its own, pressed where that state begins.
+struct TOwnPressCase {
+    const char* Name;
+    TAsker Asks;
+    // Makes the control on the form; At is where it is pressed, To where the pointer moves then,
+    // both in the control's own coordinates.
+    std::function<TControl*(TForm&, TPoint& At, TPoint& To)> Make;
+    // What the move would change if the press still went on: it is read before and after.
+    std::function<int(TControl*)> Follows;
+    // For a button: whether it still shows pushed or repeats, which a move off it no longer reaches.
+    std::function<bool(TControl*)> Pushed = nullptr;
+};
+
+// TButton keeps its pushed look to itself.
+struct TProbeButton : TButton {
+    using TButton::TButton;
+    using TButtonControl::Pushed;
+};
+
+TControl* MakeRich(TForm& F, TPoint& At, TPoint& To) {
+    auto* R = new TRichEdit(&F);
+    R->SetParent(&F);
+    R->SetBounds(10, 10, 250, 80);
+    R->SetText(u"Blink the LED every second");
+    At = {5, 5};
+    To = {200, 10};
+    return R;
+}
+
+int RichSelection(TControl* C) {
+    return static_cast<TRichEdit*>(C)->SelLength();
+}
+
+// A button of class T; To lies off it.
+template <class T> TControl* MakeButton(TForm& F, TPoint& At, TPoint& To) {
+    auto* B = new T(&F);
+    B->SetParent(&F);
+    B->SetBounds(10, 10, 80, 30);
+    At = {5, 5};
+    To = {150, 10}; // off the button: a press still tracked shows it up again
+    return B;
+}
+
+int SpeedButtonState(TControl* C) {
+    return int(static_cast<TSpeedButton*>(C)->State());
+}
+
+bool SpeedButtonPushed(TControl* C) {
+    return static_cast<TSpeedButton*>(C)->State() == bsDown;
+}
+
+// The record a navigator button's data set is on.
+int NavigatorRecord(TControl* C) {
+    return static_cast<TdaDBNavigator*>(C->Parent())->DataSource()->DataSet()->RecNo();
+}
+
+// Whether a spin edit's half repeats its step.
+int SpinHalfRepeats(TControl* C) {
+    TTimer* T = static_cast<TdaTimerSpeedButton*>(C)->RepeatTimer();
+    return T && T->Enabled() ? 1 : 0;
+}
+
+const TOwnPressCase OwnPressCases[] = {
+    {"RichEditPress", TAsker::Press, MakeRich, RichSelection},
+    {"RichEditDoubleClick", TAsker::DoubleClick, MakeRich, RichSelection},
+    {"SpeedButtonPress", TAsker::Press, MakeButton<TSpeedButton>, SpeedButtonState, SpeedButtonPushed},
+    {"SpeedButtonDoubleClick", TAsker::DoublePress, MakeButton<TSpeedButton>, SpeedButtonState,
+     SpeedButtonPushed},
+    {"ComboButtonPress", TAsker::Press, MakeButton<TdaComboButton>,
+     [](TControl* C) { return int(static_cast<TdaComboButton*>(C)->State()); },
+     [](TControl* C) { return static_cast<TdaComboButton*>(C)->State() == bsDown; }},
+    {"ButtonPress", TAsker::Press, MakeButton<TProbeButton>,
+     [](TControl* C) { return int(static_cast<TProbeButton*>(C)->Pushed()); },
+     [](TControl* C) { return static_cast<TProbeButton*>(C)->Pushed(); }},
+    {"TrackBarThumbPress", TAsker::Press,
+     [](TForm& F, TPoint& At, TPoint& To) -> TControl* {
+         auto* T = new TTrackBar(&F);
+         T->SetParent(&F);
+         T->SetBounds(10, 10, 200, 40);
+         T->SetMax(10);
+         const TRect R = T->ThumbRect();
+         At = {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+         To = {At.X + 100, At.Y};
+         return T;
+     },
+     [](TControl* C) { return static_cast<TTrackBar*>(C)->Position(); }},
+    {"GridColumnSizingPress", TAsker::Press,
+     [](TForm& F, TPoint& At, TPoint& To) -> TControl* {
+         auto* G = new TStringGrid(&F);
+         G->SetParent(&F);
+         G->SetBounds(10, 10, 200, 100);
+         G->SetOptions(G->Options() + TGridOptions{goColSizing});
+         At = {G->ColWidths(0) - 1, G->RowHeights(0) / 2};
+         To = {At.X + 40, At.Y};
+         return G;
+     },
+     [](TControl* C) { return static_cast<TStringGrid*>(C)->ColWidths(0); }},
+    {"InspectorColumnSizingPress", TAsker::Enter,
+     [](TForm& F, TPoint& At, TPoint& To) -> TControl* {
+         auto* I = new TdaDataInspector(&F);
+         I->SetParent(&F);
+         I->SetBounds(10, 10, 200, 100);
+         I->Items()->Add()->SetCaption(u"CPU");
+         I->HandleNeeded();
+         I->ApplySettings();
+         At = {I->CellRect(0, 0).Right, I->CellRect(0, 0).Top + 3};
+         To = {At.X + 40, At.Y};
+         return I;
+     },
+     [](TControl* C) { return static_cast<TdaDataInspector*>(C)->ColWidths(0); }},
+    {"RulerMarkerPress", TAsker::Press,
+     [](TForm& F, TPoint& At, TPoint& To) -> TControl* {
+         auto* M = new TdaTrackIcon(&F);
+         M->SetParent(&F);
+         M->SetBounds(20, 10, 10, 10);
+         At = {5, 5};
+         To = {8, 5}; // on the marker: a move off it reaches it only under a capture
+         return M;
+     },
+     [](TControl* C) { return C->Left(); }},
+    {"NavigatorButtonPress", TAsker::Press,
+     [](TForm& F, TPoint& At, TPoint& To) {
+         TControl* B = MakeNavigatorButton(F, At);
+         To = {At.X, At.Y + 60}; // off the button
+         return B;
+     },
+     NavigatorRecord, [](TControl* C) { return NavigatorRepeats(C) != 0; }},
+    {"SpinEditHalfPress", TAsker::Press,
+     [](TForm& F, TPoint& At, TPoint& To) {
+         TControl* Up = MakeSpinEditHalf(F, At);
+         To = {At.X, At.Y + 60};
+         return Up;
+     },
+     [](TControl* C) { return int(static_cast<TdaTimerSpeedButton*>(C)->State()); },
+     [](TControl* C) { return SpinHalfRepeats(C) != 0; }},
+};
+
+class PressEnded : public ::testing::TestWithParam<TOwnPressCase> {};
+
+} // namespace
+
+// A question that a press or a double click asks ends every state the press began, the control's
+// own too: afterwards a move with no button down selects, sizes, drags and pushes nothing, and
+// the press clicks nothing.
+TEST_P(PressEnded, ByAQuestionEndsTheControlsOwnPressState) {
+    const TOwnPressCase& C = GetParam();
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 300, 200);
+    TPoint At, To;
+    TControl* Control = C.Make(Form, At, To);
+    auto* Elsewhere = new TEdit(&Form); // holds the focus before the press
+    Elsewhere->SetParent(&Form);
+    Elsewhere->SetBounds(10, 160, 150, 22);
+    int Clicks = 0;
+    Control->OnClick = [&](TObject*) { ++Clicks; };
+    Form.Show();
+    ProcessMessages();
+    Elsewhere->SetFocus();
+    ProcessMessages();
+    const auto Ask = [] { ApplicationMessageBox(u"Go on?", u"Question", MB_OKCANCEL); };
+    switch (C.Asks) {
+    case TAsker::Press:
+        Control->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { Ask(); };
+        break;
+    case TAsker::DoubleClick:
+        Control->OnDblClick = [&](TObject*) { Ask(); };
+        break;
+    case TAsker::DoublePress:
+        Control->OnMouseDown = [&](TObject*, TMouseButton, TShiftState Shift, int, int) {
+            if (Shift.Contains(ssDouble)) Ask();
+        };
+        break;
+    case TAsker::Enter:
+        static_cast<TWinControl*>(Control)->OnEnter = [&](TObject*) { Ask(); };
+        break;
+    }
+    const bool Double = C.Asks == TAsker::DoubleClick || C.Asks == TAsker::DoublePress;
+    TQuestionScript Script;
+    Script.SetHandler([](const TQuestion&, TAnswer& A) { A.Result = IDOK; });
+    // A control without a window of its own is pressed through its parent's.
+    auto* Window = dynamic_cast<TWinControl*>(Control);
+    const TPoint Offset = Window ? TPoint{0, 0} : TPoint{Control->Left(), Control->Top()};
+    if (!Window) Window = Control->Parent();
+    PressIntoQuestion(Window, {At.X + Offset.X, At.Y + Offset.Y}, Double);
+    ASSERT_FALSE(Script.Asked().empty());
+    const int Clicked = Clicks;
+    const int Before = C.Follows(Control);
+
+    SynthMouse(Window, smMove, {To.X + Offset.X, To.Y + Offset.Y}); // no button down
+    ProcessMessages();
+    EXPECT_EQ(C.Follows(Control), Before);
+    if (C.Pushed) {
+        EXPECT_FALSE(C.Pushed(Control));
+    }
+    EXPECT_FALSE(Control->ControlState().Contains(csLButtonDown));
+    // The double click's first click is a click; the press the question took clicks nothing.
+    EXPECT_EQ(Clicks, Double ? Clicked : 0);
+    Form.Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, PressEnded, ::testing::ValuesIn(OwnPressCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });

@@ -624,6 +624,13 @@ void TdaNavButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     if (NavigatorPaintsTransparently()) PaintTransparentBackground();
 }
 
+void TdaNavButton::WMCancelMode(TWMCancelMode& Message) {
+    // The release will not come: the held button moves no more records.
+    StopRepeat();
+    FreeSpentTimer();
+    TdaSpeedButton::WMCancelMode(Message);
+}
+
 void TdaNavButton::CMMouseEnter(TMessage& Message) {
     TdaSpeedButton::CMMouseEnter(Message);
     if (ControlState().Contains(csLButtonDown) && GetKeyState(VK_LBUTTON) < 0) {

@@ -114,6 +114,12 @@ void TdaTimerSpeedButton::CMMouseLeave(TMessage& Message) {
     if (MouseInControl) Left();
 }
 
+void TdaTimerSpeedButton::WMCancelMode(TWMCancelMode& Message) {
+    // The release will not come: the held half repeats no more.
+    if (FRepeatTimer) FRepeatTimer->SetEnabled(false);
+    TdaSpinControlButton::WMCancelMode(Message);
+}
+
 void TdaTimerSpeedButton::Left() {
     MouseInControl = false;
     if (Flat())

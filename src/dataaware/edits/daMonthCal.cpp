@@ -707,6 +707,12 @@ void TdaMonthCalendar::MouseMove(TShiftState Shift, int X, int Y) {
     if (OnCalMouseMove) OnCalMouseMove(this, Shift, X, Y, HM, HD, HY);
 }
 
+void TdaMonthCalendar::WMCancelMode(TWMCancelMode& Message) {
+    // The release will not come: the range follows the pointer no more.
+    FSelecting = false;
+    TCustomControl::WMCancelMode(Message);
+}
+
 void TdaMonthCalendar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     FSelecting = false;
     const TdaCalHitInfo Info = HitTest(X, Y);

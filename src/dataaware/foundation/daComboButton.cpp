@@ -512,14 +512,9 @@ void TdaComboButton::Loaded() {
 }
 
 void TdaComboButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // The tracking begins before the press's event, so that a question it asks ends it.
+    if (Button == mbLeft && Enabled()) BeginButtonTracking(*this, FDragging, FState, FDown);
     TGraphicControl::MouseDown(Button, Shift, X, Y);
-    if (Button == mbLeft && Enabled()) {
-        if (!FDown) {
-            FState = bsDown;
-            Invalidate();
-        }
-        FDragging = true;
-    }
 }
 
 void TdaComboButton::MouseMove(TShiftState Shift, int X, int Y) {
@@ -554,6 +549,11 @@ void TdaComboButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
     }
     if (Inside) Click();
     UpdateTracking();
+}
+
+void TdaComboButton::WMCancelMode(TWMCancelMode& Message) {
+    EndButtonTracking(*this, FDragging, FState, FDown);
+    TGraphicControl::WMCancelMode(Message);
 }
 
 void TdaComboButton::UpdateTracking() {

@@ -74,6 +74,10 @@ void TdaCustomDBGrid::Dispatch(TMessage& Message) {
         // Another window took the mouse (a dialog, a menu): a title press or drag ends unmoved.
         if (FDragPressed && !FReleasingMouse && HWND(Message.LParam) != WindowHandle()) CancelTitleDrag();
         break;
+    case WM_CANCELMODE:
+        // The release will not come (a modal run took it): a title press or drag ends unmoved.
+        if (FDragPressed) CancelTitleDrag();
+        break;
     case WM_TIMER:
         if (Message.WParam == DragTimerId) {
             TitleDragTimer();

@@ -561,6 +561,12 @@ void TdaDBLookupList::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     if (WasSelecting) DoListClick();
 }
 
+void TdaDBLookupList::WMCancelMode(TWMCancelMode& Message) {
+    // The release will not come: the record follows the pointer no more, and no value is chosen.
+    FSelecting = false;
+    TdaCustomDBGrid::WMCancelMode(Message);
+}
+
 // ---- TdaPopupGrid --------------------------------------------------------------------------------
 
 TdaPopupGrid::TdaPopupGrid(TComponent* AOwner, TdaDBCustomLookupCombo* ACombo) : TdaDBLookupList(AOwner) {

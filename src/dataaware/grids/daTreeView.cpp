@@ -749,6 +749,12 @@ void TdaCustomTreeView::WMKillFocus(TWMKillFocus& Message) {
     Invalidate(); // the selection's inactive colour
 }
 
+void TdaCustomTreeView::WMCancelMode(TWMCancelMode& Message) {
+    // The release will not come: the expand button is up again and toggles nothing.
+    if (FButtonNode) EndButtonTracking();
+    TCustomTreeView::WMCancelMode(Message);
+}
+
 void TdaCustomTreeView::TrackExpandButton(int X, int Y) {
     // The button shows pressed while the mouse is held over it (MouseMove); the release decides
     // (MouseUp): over the button it toggles the node, elsewhere nothing happens.

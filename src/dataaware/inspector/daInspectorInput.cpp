@@ -614,6 +614,12 @@ void TdaDataInspector::SetHotCell(TGridCoord Cell) {
     if (Cell.X >= 0) InvalidateCell(Cell.X, Cell.Y);
 }
 
+void TdaDataInspector::WMCancelMode(TWMCancelMode& Message) {
+    // The release will not come: the column or row keeps the size the pointer gave it so far.
+    FSizing = gsNormal;
+    TCustomGrid::WMCancelMode(Message);
+}
+
 void TdaDataInspector::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     const TGridState S = FSizing;
     FSizing = gsNormal;

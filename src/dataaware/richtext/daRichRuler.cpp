@@ -44,11 +44,13 @@ void TdaTrackIcon::Paint() {
 }
 
 void TdaTrackIcon::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // The drag begins before the press's event, so that a question it asks ends it.
+    if (Button == mbLeft) {
+        FDragging = true;
+        FMoved = false;
+        FDownX = X;
+    }
     TGraphicControl::MouseDown(Button, Shift, X, Y);
-    if (Button != mbLeft) return;
-    FDragging = true;
-    FMoved = false;
-    FDownX = X;
 }
 
 void TdaTrackIcon::MouseMove(TShiftState Shift, int X, int Y) {
@@ -67,6 +69,12 @@ void TdaTrackIcon::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     if (Button != mbLeft || !FDragging) return;
     FDragging = false;
     if (FMoved && OnEndDrag) OnEndDrag(this);
+}
+
+void TdaTrackIcon::WMCancelMode(TWMCancelMode& Message) {
+    // The release will not come: the icon follows the pointer no more and stays where it was moved.
+    FDragging = false;
+    TGraphicControl::WMCancelMode(Message);
 }
 
 // ---- Ruler ------------------------------------------------------------------------------------

@@ -675,13 +675,23 @@ void TTrackBar::WMMouseMove(TWMMouse& Message) {
     TCustomControl::WMMouseMove(Message);
 }
 
-void TTrackBar::WMLButtonUp(TWMMouse& Message) {
+void TTrackBar::EndPress() {
     FDragging = false;
     if (FPaging) {
         FPaging = false;
         if (HandleAllocated()) KillTimer(WindowHandle(), RepeatTimer);
     }
+}
+
+void TTrackBar::WMLButtonUp(TWMMouse& Message) {
+    EndPress();
     TCustomControl::WMLButtonUp(Message);
+}
+
+void TTrackBar::WMCancelMode(TWMCancelMode& Message) {
+    // The release will not come: the thumb follows the pointer no more, the paging stops.
+    EndPress();
+    TCustomControl::WMCancelMode(Message);
 }
 
 void TTrackBar::Dispatch(TMessage& Message) {

@@ -402,13 +402,9 @@ void TSpeedButton::UpdateExclusive() {
 }
 
 void TSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // The tracking begins before the press's event, so that a question it asks ends it.
+    if (Button == mbLeft && Enabled()) BeginButtonTracking(*this, FDragging, FState, FDown);
     TGraphicControl::MouseDown(Button, Shift, X, Y);
-    if (Button != mbLeft || !Enabled()) return;
-    if (!FDown) {
-        FState = bsDown;
-        Invalidate();
-    }
-    FDragging = true;
 }
 
 void TSpeedButton::MouseMove(TShiftState Shift, int X, int Y) {
@@ -439,6 +435,26 @@ void TSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
         Invalidate();
     }
     if (Inside) Click();
+}
+
+void BeginButtonTracking(TControl& Button, bool& Tracking, TButtonState& State, bool Down) {
+    if (!Down) {
+        State = bsDown;
+        Button.Invalidate();
+    }
+    Tracking = true;
+}
+
+void EndButtonTracking(TControl& Button, bool& Tracking, TButtonState& State, bool Down) {
+    if (!Tracking) return;
+    Tracking = false;
+    State = Down ? bsExclusive : bsUp;
+    Button.Invalidate();
+}
+
+void TSpeedButton::WMCancelMode(TWMCancelMode& Message) {
+    EndButtonTracking(*this, FDragging, FState, FDown);
+    TGraphicControl::WMCancelMode(Message);
 }
 
 void TSpeedButton::CMMouseEnter(TMessage& Message) {

@@ -15,6 +15,13 @@ DECLARE_ENUM(TNumGlyphs, Byte, ngNone, ngOne, ngTwo, ngThree, ngFour)
 // The look of a graphic button: up, disabled, pressed, or held down (a button of a group).
 DECLARE_ENUM(TButtonState, Byte, bsUp, bsDisabled, bsDown, bsExclusive)
 
+// A graphic button's left press: the tracking begins, and the button shows pressed unless it is
+// held down already.
+void BeginButtonTracking(TControl& Button, bool& Tracking, TButtonState& State, bool Down);
+// A graphic button's press that ends without its release (a modal run took the mouse): the
+// tracking stops and the button takes its resting look, held down or up; nothing is clicked.
+void EndButtonTracking(TControl& Button, bool& Tracking, TButtonState& State, bool Down);
+
 // Glyph holds NumGlyphs pictures side by side: up, disabled, clicked, down (the pixels of its
 // bottom-left colour are transparent). Without a disabled picture the up one is drawn embossed.
 // Layout puts the glyph left, right, above or below the caption, Spacing pixels apart; Margin is
@@ -99,6 +106,7 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void WMCancelMode(TWMCancelMode& Message) override;
     void CMMouseEnter(TMessage& Message) override;
     void CMMouseLeave(TMessage& Message) override;
 

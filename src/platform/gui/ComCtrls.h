@@ -332,6 +332,7 @@ protected:
     void WMLButtonDblClk(TWMMouse& Message) override;
     void WMLButtonUp(TWMMouse& Message) override;
     void WMMouseMove(TWMMouse& Message) override;
+    void WMCancelMode(TWMCancelMode& Message) override;
     void CMMouseEnter(TMessage& Message) override;
     void CMMouseLeave(TMessage& Message) override;
     void CMTextChanged(TMessage& Message) override;
@@ -354,6 +355,7 @@ private:
     bool FPressed = false;     // the left button went down here and is still held
     bool FMouseInside = false; // the pointer is over the button
     bool FArrowPressed = false;
+    void EndPress();
     int FSeparatorSize = 8;
     bool FPlacing = false; // the tool bar is setting the bounds
 
@@ -687,6 +689,7 @@ protected:
     void WMLButtonDown(TWMMouse& Message) override;
     void WMLButtonUp(TWMMouse& Message) override;
     void WMMouseMove(TWMMouse& Message) override;
+    void WMCancelMode(TWMCancelMode& Message) override;
     void WMSetFocus(TWMSetFocus& Message) override;
     void WMKillFocus(TWMKillFocus& Message) override;
     void Dispatch(TMessage& Message) override;
@@ -715,6 +718,7 @@ private:
     int ThumbBreadth() const { return FThumbLength / 2 + 1; }
     int PixelToPosition(int Pixel);
     void PageTowards();
+    void EndPress(); // the thumb drag and the paging end
 
     static void Published(TPublisher<TTrackBar>& P);
 };

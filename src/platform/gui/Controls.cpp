@@ -1193,6 +1193,11 @@ void TControl::WMCancelMode(TWMCancelMode&) {
         SetMouseCapture(false);
         FControlState.Exclude(csClicked);
     }
+    // The release will not come: a button's pushed look and repeat end with the press.
+    if (FControlState.Contains(csLButtonDown)) {
+        FControlState.Exclude(csLButtonDown);
+        Invalidate();
+    }
 }
 
 void TControl::Resize() {
@@ -2878,6 +2883,11 @@ void TWinControl::WndProc(TMessage& Message) {
             return;
         }
     }
+    if (Msg == WM_CANCELMODE)
+        // The controls without a window of their own end theirs too: once the run is over, the
+        // one the press went down on no longer shows it (its handler may have begun more).
+        for (TControl* C : std::vector<TControl*>(FControls))
+            if (!dynamic_cast<TWinControl*>(C)) C->Perform(WM_CANCELMODE, 0, 0);
     if (Msg >= WM_KEYFIRST && Msg <= WM_KEYLAST && Dragging()) {
         if (Msg == WM_KEYDOWN && Message.WParam == VK_ESCAPE) EndDrag(false);
         return;

@@ -1090,6 +1090,15 @@ void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) 
     TCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
+void TCustomGrid::WMCancelMode(TWMCancelMode& Message) {
+    // The release will not come: no sizing, moving or selecting follows the pointer, and a
+    // column or row being moved stays where it was.
+    FGridState = gsNormal;
+    FMoveIndex = -1;
+    StopTimedScroll();
+    TCustomControl::WMCancelMode(Message);
+}
+
 void TCustomGrid::UpdateTimedScroll(int X, int Y) {
     TGridDrawInfo D;
     CalcDrawInfo(D);

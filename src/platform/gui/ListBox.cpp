@@ -914,6 +914,12 @@ void TCustomListBox::WMLButtonUp(TWMMouse& Message) {
     TCustomControl::WMLButtonUp(Message);
 }
 
+void TCustomListBox::WMCancelMode(TWMCancelMode& Message) {
+    // The release will not come: the choice follows the pointer no more.
+    FMouseSelecting = false;
+    TCustomControl::WMCancelMode(Message);
+}
+
 void TCustomListBox::WMSetFocus(TWMSetFocus& Message) {
     TCustomControl::WMSetFocus(Message);
     InvalidateItem(FItemIndex);

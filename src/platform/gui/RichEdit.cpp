@@ -1795,6 +1795,12 @@ void TCustomRichEdit::MouseMove(TShiftState Shift, int X, int Y) {
     SetSelection(FAnchor, PosFromPoint(X, Y));
 }
 
+void TCustomRichEdit::WMCancelMode(TWMCancelMode& Message) {
+    // The press's release will not come: the selection follows the pointer no more.
+    FSelecting = false;
+    TCustomControl::WMCancelMode(Message);
+}
+
 void TCustomRichEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     FSelecting = false;
     if (FAutoURLDetect) {

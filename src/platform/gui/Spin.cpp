@@ -426,14 +426,24 @@ void TSpinEdit::WMMouseMove(TWMMouse& Message) {
     TCustomControl::WMMouseMove(Message);
 }
 
-void TSpinEdit::WMLButtonUp(TWMMouse& Message) {
+void TSpinEdit::EndPress() {
     FSelecting = false;
     if (FButtonDown != 0) {
         FButtonDown = 0;
         if (HandleAllocated()) KillTimer(WindowHandle(), RepeatTimer);
         Invalidate();
     }
+}
+
+void TSpinEdit::WMLButtonUp(TWMMouse& Message) {
+    EndPress();
     TCustomControl::WMLButtonUp(Message);
+}
+
+void TSpinEdit::WMCancelMode(TWMCancelMode& Message) {
+    // The release will not come: the held arrow stops repeating.
+    EndPress();
+    TCustomControl::WMCancelMode(Message);
 }
 
 void TSpinEdit::Dispatch(TMessage& Message) {

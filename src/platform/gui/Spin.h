@@ -72,12 +72,14 @@ protected:
     void WMLButtonDown(TWMMouse& Message) override;
     void WMLButtonDblClk(TWMMouse& Message) override;
     void WMLButtonUp(TWMMouse& Message) override;
+    void WMCancelMode(TWMCancelMode& Message) override;
     void WMMouseMove(TWMMouse& Message) override;
     void WMSize(TWMSize& Message) override;
     void WMSetCursor(TWMSetCursor& Message) override;
     void Dispatch(TMessage& Message) override;
 
 private:
+    void EndPress(); // the selection by the mouse and the held arrow end
     int FMinValue = 0;
     int FMaxValue = 0;
     int FIncrement = 1;

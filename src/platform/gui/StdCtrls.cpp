@@ -409,6 +409,15 @@ void TButtonControl::WMLButtonUp(TWMMouse& Message) {
     if (IsWindow(Wnd)) TCustomControl::WMLButtonUp(Message);
 }
 
+void TButtonControl::WMCancelMode(TWMCancelMode& Message) {
+    // The release will not come: the button is up again and clicks nothing.
+    if (FMouseDown) {
+        FMouseDown = false;
+        Invalidate();
+    }
+    TCustomControl::WMCancelMode(Message);
+}
+
 void TButtonControl::WMKeyDown(TWMKeyDown& Message) {
     if (DoKeyDown(Message)) return;
     if (Message.CharCode() == VK_SPACE) {

@@ -491,6 +491,7 @@ protected:
     void WMLButtonDown(TWMMouse& Message) override;
     void WMLButtonUp(TWMMouse& Message) override;
     void WMMouseMove(TWMMouse& Message) override;
+    void WMCancelMode(TWMCancelMode& Message) override;
     void WMKeyDown(TWMKeyDown& Message) override;
     void WMKeyUp(TWMKeyUp& Message) override;
     void WMKillFocus(TWMKillFocus& Message) override;
@@ -809,6 +810,7 @@ protected:
     void WMLButtonDblClk(TWMMouse& Message) override;
     void WMLButtonUp(TWMMouse& Message) override;
     void WMMouseMove(TWMMouse& Message) override;
+    void WMCancelMode(TWMCancelMode& Message) override;
     void WMSetFocus(TWMSetFocus& Message) override;
     void WMKillFocus(TWMKillFocus& Message) override;
     void CMFontChanged(TMessage& Message) override;

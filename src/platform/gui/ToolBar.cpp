@@ -307,11 +307,21 @@ void TToolButton::WMMouseMove(TWMMouse& Message) {
 }
 
 void TToolButton::WMLButtonUp(TWMMouse& Message) {
+    EndPress();
+    TGraphicControl::WMLButtonUp(Message);
+}
+
+void TToolButton::EndPress() {
     if (FPressed) {
         FPressed = false;
         Invalidate();
     }
-    TGraphicControl::WMLButtonUp(Message);
+}
+
+void TToolButton::WMCancelMode(TWMCancelMode& Message) {
+    // The release will not come: the button is up again.
+    EndPress();
+    TGraphicControl::WMCancelMode(Message);
 }
 
 void TToolButton::CMMouseEnter(TMessage& Message) {

@@ -296,7 +296,8 @@ TEST_P(ModalRun, InADoubleClickHandlerEndsTheCapture) {
     if (QMenu* Shown = PopupMenuWidget(Menu)) Shown->hide();
     SetKeyState(VK_LBUTTON, false);
 
-    EXPECT_EQ(Log.Of(WM_CANCELMODE).size(), 1u);
+    // Once as the run starts (the capture), once as the press's handling ends (its own state).
+    EXPECT_EQ(Log.Of(WM_CANCELMODE).size(), 2u);
     EXPECT_EQ(GetCapture(), HWND(0));
     SynthClick(P.Other, {20, 20});
     EXPECT_EQ(P.OtherDowns, 1);

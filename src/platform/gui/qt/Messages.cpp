@@ -155,10 +155,9 @@ bool PressHoldEnded() {
     return F.Press && (F.Ended || (F.Held && GetKeyState(F.Button) >= 0));
 }
 
-LRESULT DeliverMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-    const Word Button = PressButtonOf(Msg);
-    GPresses.push_back({Button != 0, Button, Button != 0 && GetKeyState(Button) < 0, false});
-    TScopeExit Handled([] { GPresses.pop_back(); });
+namespace {
+// One message to its window's control or procedure.
+LRESULT HandleWindowMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     TWindowEntry Entry;
     {
         TRegistry& R = Registry();
@@ -178,6 +177,27 @@ LRESULT DeliverMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
                        (*Entry.Method)(M);
                });
     return M.Result;
+}
+} // namespace
+
+// A press whose hold ended before its handling was over (a modal run took the mouse, or its
+// button went up meanwhile) gets no release: its window hears WM_CANCELMODE once the handling is
+// over, so that every state the press began ends, the control's own (a selection that follows the
+// pointer, a pushed look) with the capture.
+LRESULT DeliverMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    const Word Button = PressButtonOf(Msg);
+    GPresses.push_back({Button != 0, Button, Button != 0 && GetKeyState(Button) < 0, false});
+    bool LetGo = false;
+    LRESULT Result = 0;
+    {
+        TScopeExit Handled([&LetGo] {
+            LetGo = PressHoldEnded();
+            GPresses.pop_back();
+        });
+        Result = HandleWindowMessage(Wnd, Msg, WParam, LParam);
+    }
+    if (LetGo && IsWindow(Wnd)) DeliverMessage(Wnd, WM_CANCELMODE, 0, 0);
+    return Result;
 }
 
 void HandleGuiException(TObject* Sender) noexcept {
