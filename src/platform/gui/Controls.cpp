@@ -2404,7 +2404,8 @@ bool TWinControl::DoKeyDown(TWMKey& Message) {
     const bool HandedOn = TakeKeyHandedOn(this);
     if (!HandedOn) CharsGoToHostOf = nullptr;
     TCustomForm* Form = GetParentForm(this);
-    if (!HandedOn && Form && Form != this && Form->KeyPreview() && Form->DoKeyDown(Message)) return Taken();
+    // The preview's answer stands: the key taken, or its characters left to come.
+    if (!HandedOn && Form && Form != this && Form->KeyPreview() && Form->DoKeyDown(Message)) return true;
     Word Key = Message.CharCode();
     const TShiftState Shift = KeyDataToShiftState(Message.KeyData());
     bool HostHeard = false;

@@ -1109,7 +1109,20 @@ namespace {
 
 // Who acts on a key-down, and how: a step clears the key (it took it) or leaves its characters
 // to come (LeaveKeyCharacters: it acted, a key press reads the character).
-enum class TKeyStep { None, PreviewTakes, HostTakes, HostLeaves, HandlerTakes, ControlLeaves };
+enum class TKeyStep { None, PreviewTakes, PreviewLeaves, HostTakes, HostLeaves, HandlerTakes, ControlLeaves };
+
+// A form whose preview of its controls' keys may leave a key's characters to come.
+class TStepForm : public TForm {
+public:
+    using TForm::TForm;
+    TKeyStep Step = TKeyStep::None;
+
+protected:
+    void KeyDown(Word& Key, TShiftState Shift) override {
+        TForm::KeyDown(Key, Shift);
+        if (Key != 0 && Step == TKeyStep::PreviewLeaves) LeaveKeyCharacters(Key);
+    }
+};
 
 // A host whose key-down handling takes or leaves the keys of what it hosts.
 class TStepHost : public TTestPanel {
@@ -1150,6 +1163,7 @@ struct TKeyStepCase {
 const TKeyStepCase KeyStepCases[] = {
     {"NobodyTakes", TKeyStep::None, {"form", "edit"}},
     {"ThePreviewTakes", TKeyStep::PreviewTakes, {}},
+    {"ThePreviewLeavesTheCharacter", TKeyStep::PreviewLeaves, {"form", "edit"}},
     {"TheHostTakes", TKeyStep::HostTakes, {}},
     {"TheHostLeavesTheCharacter", TKeyStep::HostLeaves, {"form", "host"}},
     {"TheControlsHandlerTakes", TKeyStep::HandlerTakes, {}},
@@ -1167,12 +1181,12 @@ TEST_P(KeyTakenOrLeft, DecidesWhetherThePressTypes) {
     const TKeyStepCase& C = GetParam();
     for (const bool Toolkit : {true, false}) {
         SCOPED_TRACE(Toolkit ? "toolkit" : "driver");
-        TForm Form(nullptr);
+        TStepForm Form(nullptr);
         Form.SetBounds(0, 0, 300, 200);
         auto* Host = new TStepHost(&Form, &Form);
         auto* Edit = new TStepEdit(&Form, Host);
         Edit->SetKeyHost(Host);
-        Host->Step = Edit->Step = C.Step;
+        Form.Step = Host->Step = Edit->Step = C.Step;
         Form.SetKeyPreview(true);
         Form.Show();
         Edit->SetFocus();
