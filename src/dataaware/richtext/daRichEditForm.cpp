@@ -913,7 +913,7 @@ void TdaRichEditForm::SaveAsClick(TObject*) {
     const bool WasPlain = RichEdit1->PlainText();
     RichEdit1->SetPlainText(Plain);
     TScopeExit Restore([&] { RichEdit1->SetPlainText(WasPlain); });
-    // Written whole beside the file and renamed over it.
+    // Written whole through the one writer: a refusal leaves the file as it was.
     RichEdit1->Lines()->SaveToFile(Name);
 }
 

@@ -457,7 +457,7 @@ void TStrings::LoadFromFile(const String& FileName, TEncoding* Encoding) {
 }
 
 void TStrings::SaveToFile(const String& FileName, TEncoding* Encoding) {
-    // Whole, beside the file and renamed over it: an interrupted save leaves the old file.
+    // Whole, through the one writer: an interrupted or refused save leaves the old file.
     TMemoryStream Bytes;
     SaveToStream(&Bytes, Encoding);
     Bytes.SaveToFile(FileName);
