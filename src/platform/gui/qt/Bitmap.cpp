@@ -68,6 +68,8 @@ void WriteAll(TStream* Stream, const QByteArray& Data) {
     Stream->WriteBuffer(Data.constData(), Data.size());
 }
 
+} // namespace
+
 QByteArray EncodeImage(const QImage& Image, const char* Kind, int Quality) {
     QByteArray Data;
     QBuffer Buffer(&Data);
@@ -79,6 +81,8 @@ QByteArray EncodeImage(const QImage& Image, const char* Kind, int Quality) {
             Format(u"Cannot write the picture: %s", {Writer.errorString().toStdU16String()}));
     return Data;
 }
+
+namespace {
 
 void PutLE(QByteArray& Out, quint32 Value, int Bytes) {
     for (int I = 0; I < Bytes; ++I)

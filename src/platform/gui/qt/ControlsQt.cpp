@@ -1,5 +1,6 @@
 #include "platform/gui/qt/ControlsQt.h"
 
+#include "platform/base/Files.h"
 #include "platform/base/Pages.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Threads.h"
@@ -36,6 +37,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 #include <atomic>
@@ -1933,8 +1935,9 @@ void SaveControlImage(TWinControl* Control, const String& FileName) {
     Control->Update();
     TQtWindow* W = WindowOf(Control);
     if (!W) throw EInvalidOperation(u"Control '" + Control->Name() + u"' has no window");
-    const QImage Image = W->grab().toImage();
-    if (!Image.save(ToQt(FileName), "PNG")) throw EFCreateError(u"Cannot create file \"" + FileName + u"\"");
+    // Whole through the one writer, as every file is written.
+    const QByteArray Png = EncodeImage(W->grab().toImage(), "PNG", -1);
+    SaveFileSafe(FileName, std::string_view(Png.constData(), std::size_t(Png.size())));
 }
 
 LONG_PTR GetWindowLong(HWND Wnd, int Index) {

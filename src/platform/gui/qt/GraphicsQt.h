@@ -67,6 +67,9 @@ QPaintDevice* CanvasDevice(TCanvas* Canvas);
 // The image behind the canvas when its device is a QImage (null otherwise), and its origin.
 QImage* CanvasImage(TCanvas* Canvas);
 TPoint CanvasOrigin(TCanvas* Canvas);
+// Image in the file format Kind ("PNG", "BMP"...), at Quality (-1: the format's own); raises
+// EInvalidGraphic when it cannot be written so.
+QByteArray EncodeImage(const QImage& Image, const char* Kind, int Quality);
 // The bounding box of the area the canvas may draw on, in device coordinates (empty when no
 // device is bound).
 QRect CanvasDeviceClip(TCanvas* Canvas);
