@@ -11,49 +11,17 @@
 #include "dataaware/richtext/daRichEditForm.h"
 #include "ide/EditConfiguration.h"
 #include "platform/base/Files.h"
-#include "platform/data/MemDataSet.h"
 #include "serial/ComPortSetup.h"
 #include "settings/KitAppIniStorage.h"
 #include "settings/KitFormStorage.h"
 #include "tree/LeanStringTree.h"
 
+#include "dataaware/grids/GridTestSupport.h"
 #include "support/FileRights.h"
 #include "support/QuestionTestSupport.h"
 #include "support/SaveRoads.h"
 
 namespace {
-
-// A grid on a form over a few records, its layout kept in IniFile.
-struct TGridForm {
-    TForm Form{nullptr};
-    TMemDataSet* DS = new TMemDataSet(&Form);
-    TDataSource* Source = new TDataSource(&Form);
-    TdaDBGrid* Grid = new TdaDBGrid(&Form);
-
-    explicit TGridForm(const String& IniFile, bool SavedAsFreed = false) {
-        Form.SetName(u"MainForm");
-        Grid->SetName(u"Grid1");
-        DS->FieldDefs().Add(u"ID", ftInteger);
-        DS->FieldDefs().Add(u"NAME", ftString, 40);
-        DS->Open();
-        for (int I = 1; I <= 3; ++I) {
-            DS->Append();
-            DS->FieldByName(u"ID")->SetAsInteger(I);
-            DS->FieldByName(u"NAME")->SetAsString(u"name" + IntToStr(I));
-            DS->Post();
-        }
-        DS->First();
-        Source->SetDataSet(DS);
-        Form.SetBounds(0, 0, 400, 200);
-        Grid->SetParent(&Form);
-        Grid->SetBounds(0, 0, 380, 180);
-        Grid->IniAttributes()->SetFileName(IniFile);
-        Grid->IniAttributes()->SetEnabled(SavedAsFreed);
-        Grid->SetDataSource(Source);
-        Form.Show();
-        ProcessMessages();
-    }
-};
 
 const std::string RtfText =
     "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Arial;}}\\pard\\f0\\fs20 Blink the LED\\par\r\n}";
@@ -105,13 +73,19 @@ TEST_F(SaveRoads, EachWritesWhatItsUserMayWriteAndRefusesTheRestInItsOwnWords) {
          },
          RefusedFile},
         {"the grid's layout, asked for", InFolder("layout.ini"), OldIni, "[MainFormGrid1]",
-         [](const String& File, TQuestionScript&) { TGridForm(File).Grid->SaveToIniFile(); }, IniRefused},
+         [](const String& File, TQuestionScript&) {
+             TStoredLayoutForm F(File);
+             F.Show();
+             F.Grid->SaveToIniFile();
+         },
+         IniRefused},
         {"the grid's layout, as the grid is freed", InFolder("layout.ini"), OldIni, "[MainFormGrid1]",
-         [](const String& File, TQuestionScript&) { TGridForm(File, true); },
+         [](const String& File, TQuestionScript&) { TStoredLayoutForm(File, true).Show(); },
          [](const std::string& File) { return IniRefused(File) + "."; }},
         {"the grid's export", InFolder("export.txt"), OldIni, "\"name3\"",
          [](const String& File, TQuestionScript&) {
-             TGridForm F(u"");
+             TStoredLayoutForm F(u"");
+             F.Show();
              F.Grid->ExportOptions()->SetFileName(File);
              F.Grid->ExportOptions()->SetEncoding(daetUTF8);
              F.Grid->ExportOptions()->Save();

@@ -18,48 +18,11 @@
 
 #include <sys/stat.h>
 
-namespace {
-
-struct TLayoutForm {
-    TForm Form{nullptr};
-    TMemDataSet* DS = new TMemDataSet(&Form);
-    TDataSource* Source = new TDataSource(&Form);
-    TdaDBGrid* Grid = new TdaDBGrid(&Form);
-
-    explicit TLayoutForm(const String& IniFile, bool Enabled = false) {
-        Form.SetName(u"MainForm");
-        Grid->SetName(u"Grid1");
-        FillMem(DS, 5);
-        Source->SetDataSet(DS);
-        Form.SetBounds(0, 0, 500, 240);
-        Grid->SetParent(&Form);
-        Grid->SetBounds(0, 0, 480, 200);
-        Grid->IniAttributes()->SetFileName(IniFile);
-        Grid->IniAttributes()->SetEnabled(Enabled);
-        Grid->SetDataSource(Source);
-    }
-    void Show() {
-        Form.Show();
-        ProcessMessages();
-    }
-    // The shown fields in order, each "name:width:label".
-    std::vector<String> Shown() const {
-        std::vector<String> Out;
-        for (int I = 0; I < Grid->FieldCount(); ++I) {
-            TField* F = Grid->Fields(I);
-            Out.push_back(F->FieldName() + u":" + IntToStr(F->DisplayWidth()) + u":" + F->DisplayLabel());
-        }
-        return Out;
-    }
-};
-
-} // namespace
-
 TEST(GridLayoutStore, SavedLayoutIsReadByConfigparserAndRestoredAtTheFirstWindow) {
     TTempFolder Temp;
     const String Ini = Temp / "layout.ini";
     {
-        TLayoutForm F(Ini, true);
+        TStoredLayoutForm F(Ini, true);
         F.Show();
         F.DS->FieldByName(u"NAME")->SetDisplayWidth(20);
         F.DS->FieldByName(u"NAME")->SetDisplayLabel(u"Customer name");
@@ -78,7 +41,7 @@ TEST(GridLayoutStore, SavedLayoutIsReadByConfigparserAndRestoredAtTheFirstWindow
 
     // Another run: CITY first, NAME narrower, ID no longer shown
     WriteBytes(Temp.Sys("layout.ini"), "[MainFormGrid1]\nCITY=12;;Town;;F\nNAME=8;;Who;;F\n");
-    TLayoutForm G(Ini, true);
+    TStoredLayoutForm G(Ini, true);
     G.Show();
     EXPECT_EQ(G.Shown(), (std::vector<String>{u"CITY:12:Town", u"NAME:8:Who"}));
 }
@@ -87,7 +50,7 @@ TEST(GridLayoutStore, CheckNewFieldsAppendsColumnsTheLayoutLacks) {
     TTempFolder Temp;
     WriteBytes(Temp.Sys("l.ini"), "[MainFormGrid1]\nNAME=8;;Who;;F\n");
     for (bool Check : {false, true}) {
-        TLayoutForm F(Temp / "l.ini");
+        TStoredLayoutForm F(Temp / "l.ini");
         F.Grid->IniAttributes()->SetCheckNewFields(Check);
         F.Show();
         F.Grid->LoadFromIniFile();
@@ -112,7 +75,7 @@ TEST(GridLayoutStore, ADamagedSectionLeavesTheGridsOwnLayoutAndSaysSo) {
     };
     for (const Case& C : Cases) {
         WriteBytes(Temp.Sys("bad.ini"), C.Section);
-        TLayoutForm F(Temp / "bad.ini");
+        TStoredLayoutForm F(Temp / "bad.ini");
         F.Show();
         const std::vector<String> Before = F.Shown();
         TQuestionScript Q;
@@ -134,7 +97,7 @@ TEST(GridLayoutStore, AFailedSaveRaisesWhenAskedForAndIsToldWhenTheGridIsFreed) 
     TQuestionScript Q;
     Q.Answer(IDOK);
     {
-        TLayoutForm F(Temp / "layout.ini", true);
+        TStoredLayoutForm F(Temp / "layout.ini", true);
         F.Show();
         String Raised;
         try {
@@ -176,7 +139,7 @@ TEST(GridLayoutStore, TheLayoutIsWrittenWhereTheUserMayWriteAndARefusalIsSaid) {
         if (C.FileMode == 0444 && C.Freed) Q.Answer(IDOK);
         String Raised;
         {
-            TLayoutForm F(File, C.Freed);
+            TStoredLayoutForm F(File, C.Freed);
             F.Show();
             if (!C.Freed) try {
                     F.Grid->SaveToIniFile();
@@ -200,7 +163,7 @@ TEST(GridLayoutStore, TheLayoutIsWrittenWhereTheUserMayWriteAndARefusalIsSaid) {
 }
 
 TEST(GridLayoutStore, RegistryKeepsTheLayoutUnderItsKeyAndTheSelectedListFormWritesGroups) {
-    TLayoutForm F(u"Software\\Morvane\\Grids");
+    TStoredLayoutForm F(u"Software\\Morvane\\Grids");
     F.Grid->IniAttributes()->SetSaveToRegistry(true);
     F.Grid->IniAttributes()->SetSectionName(u"Orders");
     F.Show();
@@ -257,7 +220,7 @@ TEST(GridLayoutStore, TheDefaultFileNamesFollowTheSettingsObjectAndTheProgramsNa
         daGlobalIntl->SetConnected(false);
         if (C.Connected) Intl.SetConnected(true);
         SetProgramFileOverride(C.Program);
-        TLayoutForm F(u"");
+        TStoredLayoutForm F(u"");
         F.Grid->IniAttributes()->SetSaveToRegistry(C.Registry);
         EXPECT_EQ(F.Grid->IniAttributes()->EffectiveFileName(), C.Layout);
         EXPECT_EQ(F.Grid->ExportOptions()->EffectiveFileName(), C.Export);

@@ -1,8 +1,11 @@
 #pragma once
 // What the grids' tests share: one dataset in memory, and pictures kept for a person to look at.
 
+#include "dataaware/grids/daDBGrid.h"
+#include "dataaware/grids/daGridIniAttributes.h"
 #include "platform/base/Strings.h"
 #include "platform/data/MemDataSet.h"
+#include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/StdCtrls.h"
 #include "support/GraphicsTestSupport.h"
@@ -27,6 +30,41 @@ inline void FillMem(TMemDataSet* DS, int Count) {
     }
     DS->First();
 }
+
+// The grid "Grid1" on the form "MainForm" over five records (FillMem), its layout kept in
+// IniFile; Enabled loads it at the first window and saves it as the grid is freed.
+struct TStoredLayoutForm {
+    TForm Form{nullptr};
+    TMemDataSet* DS = new TMemDataSet(&Form);
+    TDataSource* Source = new TDataSource(&Form);
+    TdaDBGrid* Grid = new TdaDBGrid(&Form);
+
+    explicit TStoredLayoutForm(const String& IniFile, bool Enabled = false) {
+        Form.SetName(u"MainForm");
+        Grid->SetName(u"Grid1");
+        FillMem(DS, 5);
+        Source->SetDataSet(DS);
+        Form.SetBounds(0, 0, 500, 240);
+        Grid->SetParent(&Form);
+        Grid->SetBounds(0, 0, 480, 200);
+        Grid->IniAttributes()->SetFileName(IniFile);
+        Grid->IniAttributes()->SetEnabled(Enabled);
+        Grid->SetDataSource(Source);
+    }
+    void Show() {
+        Form.Show();
+        ProcessMessages();
+    }
+    // The shown fields in order, each "name:width:label".
+    std::vector<String> Shown() const {
+        std::vector<String> Out;
+        for (int I = 0; I < Grid->FieldCount(); ++I) {
+            TField* F = Grid->Fields(I);
+            Out.push_back(F->FieldName() + u":" + IntToStr(F->DisplayWidth()) + u":" + F->DisplayLabel());
+        }
+        return Out;
+    }
+};
 
 // Saves a grab where MORVANE_GRAB_DIR points, for a person to look at; nothing without it.
 inline void Keep(TBitmap& B, const char* Name) {
