@@ -61,8 +61,10 @@ inline void CheckSaveRoads(const std::vector<TSaveRoad>& Roads) {
             WriteBytes(Path, Road.Old);
             ASSERT_EQ(::chmod(Path.c_str(), ReadOnly ? 0444 : 0666), 0);
             const std::vector<std::string> Names = ListFolder(Folder);
-            struct stat Before {};
+            struct stat Before {
+            }, FolderWas{};
             ASSERT_EQ(::stat(Path.c_str(), &Before), 0);
+            ASSERT_EQ(::stat(Folder.c_str(), &FolderWas), 0);
             if (!ReadOnly) {
                 ASSERT_EQ(::chmod(Folder.c_str(), 0555), 0);
             }
@@ -77,7 +79,7 @@ inline void CheckSaveRoads(const std::vector<TSaveRoad>& Roads) {
                     Said.push_back(StringToUtf8(E.Message()));
                 }
             }
-            ASSERT_EQ(::chmod(Folder.c_str(), 0755), 0);
+            ASSERT_EQ(::chmod(Folder.c_str(), FolderWas.st_mode & 07777), 0);
             EXPECT_EQ(ListFolder(Folder), Names); // no temporary file stays
             struct stat After {};
             ASSERT_EQ(::stat(Path.c_str(), &After), 0);
