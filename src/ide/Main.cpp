@@ -25,6 +25,7 @@
 #include "platform/os/ChildProcess.h"
 #include "platform/os/ForeignWindows.h"
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -465,8 +466,11 @@ bool TfrmMain::CheckProjectsPath() {
 }
 
 void ShowFileFailure(bool Writing, const String& FileName, int Error) {
+    // A write the writer refused names the right that was missing, as its raised errors do.
+    errno = Error;
+    const String Reason = Writing ? WriteErrorReason() : Utf8ToString(std::strerror(Error));
     ShowExceptionBox(Format(Writing ? u"Cannot create file \"%s\". %s" : u"Cannot open file \"%s\". %s",
-                            {FileName, Utf8ToString(std::strerror(Error))}),
+                            {FileName, Reason}),
                      Application->Title());
 }
 

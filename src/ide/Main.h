@@ -519,5 +519,6 @@ void RunMorvane();
 
 // A file that cannot be written (Writing) or read, shown in the one form every such failure has,
 // whether an exception or a check found it: "Cannot create file "<name>". <the system's reason>."
-// ("Cannot open file" for a read), with the error icon and the program's title.
+// (with the right missing when the writer refused; "Cannot open file" for a read), with the error
+// icon and the program's title.
 void ShowFileFailure(bool Writing, const String& FileName, int Error);

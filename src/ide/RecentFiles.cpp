@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -194,10 +193,8 @@ void TfrmMain::SaveRecentFiles() {
         } catch (const EIniFileException&) {
             // In the one form of a failed write, with its reason (a full or read-only program
             // folder, a list the user may not write).
-            const int Error = errno;
-            if (Error == 0) throw;
-            throw EFCreateError(
-                Format(u"Cannot create file \"%s\". %s", {File, Utf8ToString(std::strerror(Error))}));
+            if (errno == 0) throw;
+            RaiseCreateError(File);
         }
     });
 }

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -181,8 +180,7 @@ void TBaseLeanTree::SaveToFile(const String& FileName) {
     SaveToStream(&Stream, nullptr);
     const TBytes& Bytes = Stream.Bytes();
     if (!WriteFileSafe(FileName, std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size())))
-        throw EFCreateError(
-            Format(u"Cannot create file \"%s\". %s", {FileName, Utf8ToString(std::strerror(errno))}));
+        RaiseCreateError(FileName);
 }
 
 void TBaseLeanTree::StoreNode(TStream* Stream, PLeanNode Node) {

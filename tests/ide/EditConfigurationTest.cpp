@@ -131,8 +131,8 @@ TEST_F(EditConfigurationTest, AReadOnlyFileIsRefusedReportedAndKept) {
     const std::string Before = ReadBytes(ConfigFile());
     Script.Answer(IDOK);
     EXPECT_FALSE(Dialog->SaveConfiguration());
-    EXPECT_EQ(U8(Script.Last().Text),
-              "Cannot create file \"" + ConfigFile() + "\". " + std::strerror(EACCES) + ".");
+    EXPECT_EQ(U8(Script.Last().Text), "Cannot create file \"" + ConfigFile() + "\". " +
+                                          std::strerror(EACCES) + ": no right to write the file.");
     EXPECT_TRUE(Dialog->ConfigModified());
     EXPECT_EQ(ReadBytes(ConfigFile()), Before);
     struct stat St {};

@@ -780,8 +780,10 @@ TEST_F(MainShellTest, SettingsThatCannotBeWrittenAtTheEndAreToldBeforeIt) {
         Stop();
     }
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &Old), 0);
+    // A refusal names the right that was missing.
     auto Failure = [](const std::string& File, int Error) {
-        return "Cannot create file \"" + File + "\". " + std::strerror(Error) + ".";
+        return "Cannot create file \"" + File + "\". " + std::strerror(Error) +
+               (Error == EACCES ? ": no right to write the file." : ".");
     };
     std::sort(Told.begin(), Told.end());
     std::vector<std::string> Expected{Failure(Mru, EACCES), Failure(Sto, EFBIG), Failure(Opt, EFBIG)};

@@ -72,6 +72,13 @@ TEST_F(SaveRoads, EachWritesWhatItsUserMayWriteAndRefusesTheRestInItsOwnWords) {
              EXPECT_TRUE(Tree.SaveToCSVFile(File, false));
          },
          RefusedFile},
+        {"the tree's own file", InFolder("tree.dat"), OldIni, std::string("V\0T\0", 4),
+         [](const String& File, TQuestionScript&) {
+             TLeanStringTree Tree{nullptr};
+             Tree.AddChild(nullptr);
+             Tree.SaveToFile(File);
+         },
+         RefusedFile},
         {"the grid's layout, asked for", InFolder("layout.ini"), OldIni, "[MainFormGrid1]",
          [](const String& File, TQuestionScript&) {
              TStoredLayoutForm F(File);
@@ -146,13 +153,13 @@ TEST_F(SaveRoads, EachWritesWhatItsUserMayWriteAndRefusesTheRestInItsOwnWords) {
              Dialog.OpenConfigFile(ExtractFilePath(File), u"Blink");
              Dialog.SaveConfiguration();
          },
-         [](const std::string& File) { return CannotCreate(File, "."); }},
+         RefusedFileTold},
         {"the recent files", BesideProgram(".mru"), OldIni, "FileName=",
          [this](const String&, TQuestionScript&) {
              Main->AddRecentFile(Temp / "Blink/Blink.ino", ntFileSrc, tkSketches, false);
              Main->SaveRecentFiles();
          },
-         [](const std::string& File) { return CannotCreate(File, "."); }},
+         RefusedFileTold},
         {"a settings store", InFolder("Morvane.sto"), OldIni, "[frmStored]",
          [](const String& File, TQuestionScript&) {
              TForm Form(nullptr);
