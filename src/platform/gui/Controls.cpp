@@ -2350,6 +2350,18 @@ bool KeyCharactersLeft = false;
 // The control whose last key-down its host kept: the characters of that press are the host's.
 const TWinControl* CharsGoToHostOf = nullptr;
 
+// Runs one key-down step; true when it left the key's characters to come (LeaveKeyCharacters).
+// The outer step's answer is kept across it.
+template <class TStep> bool StepLeavesCharacters(TStep&& Step) {
+    bool Left = false;
+    {
+        const bool Outer = std::exchange(KeyCharactersLeft, false);
+        TScopeExit Restore([&Left, Outer] { Left = std::exchange(KeyCharactersLeft, Outer); });
+        Step();
+    }
+    return Left;
+}
+
 bool TakeKeyHandedOn(TWinControl* Control) {
     if (KeyHandedTo != Control) return false;
     KeyHandedTo = nullptr;
@@ -2408,17 +2420,15 @@ bool TWinControl::DoKeyDown(TWMKey& Message) {
     if (!HandedOn && Form && Form != this && Form->KeyPreview() && Form->DoKeyDown(Message)) return true;
     Word Key = Message.CharCode();
     const TShiftState Shift = KeyDataToShiftState(Message.KeyData());
-    bool HostHeard = false;
+    const bool HostHeard = !HandedOn && KeyHost() && HostSeesKey(Key, Shift);
     if (!HandedOn && KeyHost()) {
         const Word Code = Key;
-        const bool ToHost = HostSeesKey(Key, Shift);
-        HostHeard = ToHost;
-        const bool OuterLeft = std::exchange(KeyCharactersLeft, false);
-        const bool HostTook = ToHost && HandKeyDownToHost(Key, Shift);
-        const bool KeptOnly = std::exchange(KeyCharactersLeft, OuterLeft);
+        bool HostTook = false;
+        const bool KeptOnly =
+            StepLeavesCharacters([&] { HostTook = HostHeard && HandKeyDownToHost(Key, Shift); });
         Message.SetCharCode(Key);
         // Noted after the host's handling, which may have sent the key on to another control.
-        NoteKeyDown(Code, this, ToHost ? KeyHost() : nullptr);
+        NoteKeyDown(Code, this, HostHeard ? KeyHost() : nullptr);
         // A key the host only kept from this control still types, for the host alone.
         if (HostTook && KeptOnly) CharsGoToHostOf = this;
         if (HostTook) return KeptOnly ? true : Taken();
@@ -2427,9 +2437,7 @@ bool TWinControl::DoKeyDown(TWMKey& Message) {
         // A key the host heard and left comes to the control's own handling as one handed on.
         const bool Outer = std::exchange(FHandlingHandedKey, HandedOn || HostHeard);
         TScopeExit Done([this, Outer] { FHandlingHandedKey = Outer; });
-        const bool OuterLeft = std::exchange(KeyCharactersLeft, false);
-        KeyDown(Key, Shift);
-        const bool CharactersLeft = std::exchange(KeyCharactersLeft, OuterLeft);
+        const bool CharactersLeft = StepLeavesCharacters([&] { KeyDown(Key, Shift); });
         Message.SetCharCode(Key);
         if (Key == 0) return CharactersLeft ? true : Taken();
     }
