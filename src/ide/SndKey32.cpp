@@ -5,6 +5,7 @@
 #include "platform/gui/Messages.h"
 #include "platform/gui/Questions.h"
 #include "platform/gui/SynthInput.h"
+#include "platform/os/ForeignWindows.h"
 
 #include <algorithm>
 #include <iterator>
@@ -107,6 +108,8 @@ private:
 };
 
 bool TKeySender::Send(const String& Keys) {
+    // The layout's keymap is read once for the string's characters.
+    TForeignKeymapHold Keymap;
     const int L = Length(Keys);
     int I = 1;
     while (I <= L) {

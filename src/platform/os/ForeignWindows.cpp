@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -638,41 +639,72 @@ bool SendForeignKeyCode(Byte Code, bool Down) {
     return D && FakeKey(*D, Code, Down);
 }
 
+// The display's keymap and the layout active when it was read.
+struct TForeignKeymapHold::TKeymap {
+    std::unique_ptr<xkb_context, TXkbContextDeleter> Context;
+    std::unique_ptr<xkb_keymap, TXkbKeymapDeleter> Map;
+    xkb_layout_index_t Layout = 0;
+};
+
+namespace {
+
+thread_local TForeignKeymapHold* KeymapHold = nullptr;
+
+// Reads the keymap of the display's core keyboard and its active layout. DisplayLock held.
+std::unique_ptr<TForeignKeymapHold::TKeymap> ReadKeymap(TDisplay& D) {
+    if (!xkb_x11_setup_xkb_extension(D.Connection, XKB_X11_MIN_MAJOR_XKB_VERSION,
+                                     XKB_X11_MIN_MINOR_XKB_VERSION, XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS,
+                                     nullptr, nullptr, nullptr, nullptr))
+        return nullptr;
+    const int32_t Device = xkb_x11_get_core_keyboard_device_id(D.Connection);
+    if (Device < 0) return nullptr;
+    auto K = std::make_unique<TForeignKeymapHold::TKeymap>();
+    K->Context.reset(xkb_context_new(XKB_CONTEXT_NO_DEFAULT_INCLUDES));
+    if (!K->Context) return nullptr;
+    K->Map.reset(
+        xkb_x11_keymap_new_from_device(K->Context.get(), D.Connection, Device, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    if (!K->Map) return nullptr;
+    std::unique_ptr<xkb_state, TXkbStateDeleter> State(
+        xkb_x11_state_new_from_device(K->Map.get(), D.Connection, Device));
+    if (!State) return nullptr;
+    K->Layout = xkb_state_serialize_layout(State.get(), XKB_STATE_LAYOUT_EFFECTIVE);
+    return K;
+}
+
+} // namespace
+
+TForeignKeymapHold::TForeignKeymapHold() : FOuter(std::exchange(KeymapHold, this)) {}
+
+TForeignKeymapHold::~TForeignKeymapHold() {
+    KeymapHold = FOuter;
+}
+
 bool ForeignCharKeys(Char Ch, TForeignCharKeys& Keys) {
     std::lock_guard Guard(DisplayLock);
     TDisplay* D = Display();
     if (!D) return false;
-    // The keymap and its active layout are read anew: the user may switch layouts at any time.
-    if (!xkb_x11_setup_xkb_extension(D->Connection, XKB_X11_MIN_MAJOR_XKB_VERSION,
-                                     XKB_X11_MIN_MINOR_XKB_VERSION, XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS,
-                                     nullptr, nullptr, nullptr, nullptr))
-        return false;
-    const int32_t Device = xkb_x11_get_core_keyboard_device_id(D->Connection);
-    if (Device < 0) return false;
-    std::unique_ptr<xkb_context, TXkbContextDeleter> Context(
-        xkb_context_new(XKB_CONTEXT_NO_DEFAULT_INCLUDES));
-    if (!Context) return false;
-    std::unique_ptr<xkb_keymap, TXkbKeymapDeleter> Map(
-        xkb_x11_keymap_new_from_device(Context.get(), D->Connection, Device, XKB_KEYMAP_COMPILE_NO_FLAGS));
-    if (!Map) return false;
-    std::unique_ptr<xkb_state, TXkbStateDeleter> State(
-        xkb_x11_state_new_from_device(Map.get(), D->Connection, Device));
-    if (!State) return false;
-    const xkb_layout_index_t Layout = xkb_state_serialize_layout(State.get(), XKB_STATE_LAYOUT_EFFECTIVE);
+    // The keymap and its active layout are read anew for each string sent (the user may switch
+    // layouts at any time), once for all its characters.
+    std::unique_ptr<TForeignKeymapHold::TKeymap> Own;
+    std::unique_ptr<TForeignKeymapHold::TKeymap>* Slot = KeymapHold ? &KeymapHold->FKeymap : &Own;
+    if (!*Slot) *Slot = ReadKeymap(*D);
+    if (!*Slot) return false;
+    xkb_keymap* const Map = (*Slot)->Map.get();
+    const xkb_layout_index_t Layout = (*Slot)->Layout;
 
     xkb_keysym_t Sym = xkb_utf32_to_keysym(Ch);
     xkb_mod_mask_t Extra = 0;
     // The levels of the active layout's keys that type Wanted.
     const auto EachLevel = [&](xkb_keysym_t Wanted, const auto& Visit) {
         for (xkb_level_index_t V = 0; V < 8; ++V)
-            for (xkb_keycode_t K = xkb_keymap_min_keycode(Map.get());
-                 K <= xkb_keymap_max_keycode(Map.get()) && K < 256; ++K) {
-                const xkb_layout_index_t N = xkb_keymap_num_layouts_for_key(Map.get(), K);
+            for (xkb_keycode_t K = xkb_keymap_min_keycode(Map); K <= xkb_keymap_max_keycode(Map) && K < 256;
+                 ++K) {
+                const xkb_layout_index_t N = xkb_keymap_num_layouts_for_key(Map, K);
                 if (N == 0) continue;
                 const xkb_layout_index_t L = Layout % N;
-                if (V >= xkb_keymap_num_levels_for_key(Map.get(), K, L)) continue;
+                if (V >= xkb_keymap_num_levels_for_key(Map, K, L)) continue;
                 const xkb_keysym_t* Syms = nullptr;
-                if (xkb_keymap_key_get_syms_by_level(Map.get(), K, L, V, &Syms) == 1 && Syms[0] == Wanted)
+                if (xkb_keymap_key_get_syms_by_level(Map, K, L, V, &Syms) == 1 && Syms[0] == Wanted)
                     Visit(K, L, V);
             }
     };
@@ -681,18 +713,18 @@ bool ForeignCharKeys(Char Ch, TForeignCharKeys& Keys) {
     // A control character that no key types is Ctrl with its letter.
     if (Ch >= 1 && Ch <= 26 && !Typed) {
         Sym = xkb_keysym_t(XKB_KEY_a + Ch - 1);
-        Extra = xkb_mod_mask_t(1) << xkb_keymap_mod_get_index(Map.get(), XKB_MOD_NAME_CTRL);
+        Extra = xkb_mod_mask_t(1) << xkb_keymap_mod_get_index(Map, XKB_MOD_NAME_CTRL);
     }
     // A key of the typing block before any other, then the key and level that need the fewest
     // modifier keys; of those, the lowest level, then the lowest key code.
     bool Found = false, FoundOnBlock = false;
     std::vector<Byte> Modifiers;
     EachLevel(Sym, [&](xkb_keycode_t K, xkb_layout_index_t L, xkb_level_index_t V) {
-        const bool OnBlock = TypingBlockKey(Map.get(), K);
+        const bool OnBlock = TypingBlockKey(Map, K);
         xkb_mod_mask_t Masks[16];
-        const size_t Count = xkb_keymap_key_get_mods_for_level(Map.get(), K, L, V, Masks, std::size(Masks));
+        const size_t Count = xkb_keymap_key_get_mods_for_level(Map, K, L, V, Masks, std::size(Masks));
         for (size_t I = 0; I < Count; ++I)
-            if (ModifierKeys(Map.get(), Masks[I] | Extra, Modifiers) &&
+            if (ModifierKeys(Map, Masks[I] | Extra, Modifiers) &&
                 (!Found || (OnBlock && !FoundOnBlock) ||
                  (OnBlock == FoundOnBlock && Modifiers.size() < Keys.Modifiers.size()))) {
                 Found = true;

@@ -7,6 +7,7 @@
 #include "platform/base/Geometry.h"
 #include "platform/base/Types.h"
 
+#include <memory>
 #include <vector>
 
 using TForeignWindow = unsigned;
@@ -79,5 +80,21 @@ struct TForeignCharKeys {
     std::vector<Byte> Modifiers;
 };
 bool ForeignCharKeys(Char Ch, TForeignCharKeys& Keys);
+// While one lives on this thread, ForeignCharKeys reads the display's keymap and its active layout
+// once, at its first call, for every character after it (a string sent as keys); without one,
+// each call reads them anew.
+class TForeignKeymapHold {
+public:
+    TForeignKeymapHold();
+    ~TForeignKeymapHold();
+    TForeignKeymapHold(const TForeignKeymapHold&) = delete;
+    TForeignKeymapHold& operator=(const TForeignKeymapHold&) = delete;
+    struct TKeymap;
+
+private:
+    friend bool ForeignCharKeys(Char Ch, TForeignCharKeys& Keys);
+    std::unique_ptr<TKeymap> FKeymap;
+    TForeignKeymapHold* FOuter;
+};
 // Waits until the display has handled everything sent to it.
 void SyncForeignDisplay();
