@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QIcon>
@@ -386,6 +387,24 @@ TEST(Questions, WithoutAScriptTheRealInputDialogAsks) {
     String Value = u"old";
     EXPECT_TRUE(InputQuery(u"Rename", u"Name:", Value));
     EXPECT_EQ(Value, u"typed");
+}
+
+// A caption longer than the prompt is not cut: the box is as wide as its title in bold type with
+// the bar's buttons beside it.
+TEST(Questions, TheRealInputDialogIsAsWideAsItsCaption) {
+    const QString Caption = QStringLiteral("Create new Arduino project");
+    int Width = 0, Need = 0;
+    RealDialogs Real([&](QWidget* W) {
+        QFont Bold = W->font();
+        Bold.setBold(true);
+        // The bar's icon, its three buttons and its margins beside the text.
+        Need = QFontMetrics(Bold).horizontalAdvance(Caption) + 96 * W->logicalDpiX() / 96;
+        Width = W->width();
+    });
+    String Value;
+    InputQuery(u"Create new Arduino project", u"New project name", Value);
+    ASSERT_GT(Need, 0);
+    EXPECT_GE(Width, Need);
 }
 
 TEST(Questions, WithoutAScriptThePrintDialogOffersAPdfBesideTheDocument) {

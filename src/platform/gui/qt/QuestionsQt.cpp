@@ -19,8 +19,12 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include "platform/gui/qt/PrintersQt.h"
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 
+#include <algorithm>
 #include <map>
 
 using namespace Services;
@@ -97,12 +101,29 @@ TAnswer ShowMessageBox(const TQuestion& Q) {
     return A;
 }
 
+// Room in a title bar beside its text (the window's icon, its buttons, the bar's margins) at 96
+// pixels per inch, as the forms that widen to their caption take it.
+constexpr int TitleBarRoom = 96;
+
 TAnswer ShowInputQuery(const TQuestion& Q) {
     QInputDialog D(QuestionParent(0));
     D.setWindowTitle(ToQString(Q.Caption));
     D.setLabelText(ToQString(Q.Text));
     D.setInputMode(QInputDialog::TextInput);
     D.setTextValue(ToQString(Q.Value));
+    // Sized by its prompt, the box would leave a longer caption to be cut by the window manager:
+    // it is as wide as its whole caption in a title's bold type, as far as the screen allows. Its
+    // layout sets its width, so its text field takes the width.
+    D.ensurePolished(); // the style's font and the screen's resolution
+    QFont Title = D.font();
+    Title.setBold(true);
+    int Wide = QFontMetrics(Title).horizontalAdvance(D.windowTitle()) + TitleBarRoom * D.logicalDpiX() / 96;
+    if (const QScreen* Screen = D.screen()) Wide = std::min(Wide, Screen->availableGeometry().width());
+    auto* Field = D.findChild<QLineEdit*>();
+    // The layout is made as the box shows: its margins are the style's.
+    const int Margins = D.style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &D) +
+                        D.style()->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, &D);
+    if (Field) Field->setMinimumWidth(Wide - Margins);
     if (D.exec() != QDialog::Accepted) return Cancelled();
     TAnswer A;
     A.Result = mrOk;
