@@ -121,12 +121,15 @@ function(morvane_test target)
     # shards, those entries are listed only when CTest is asked for tests by name or label (ctest
     # -R <name>): the whole run (ctest alone) runs the shards and nothing twice.
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-*.DISABLED_*"
-        PROPERTIES ENVIRONMENT "${pictures}" LABELS one)
+        PROPERTIES ENVIRONMENT "${pictures}" LABELS one TIMEOUT 600)
     if(MORVANE_TEST_SHARDS GREATER 0)
         foreach(shard RANGE 1 ${MORVANE_TEST_SHARDS})
             math(EXPR index "${shard} - 1")
             add_test(NAME ${target}/${shard} COMMAND ${target} --gtest_filter=-*.DISABLED_*)
-            set_tests_properties(${target}/${shard} PROPERTIES ENVIRONMENT
+            # A shard that hangs fails with its output (the last test it began) instead of
+            # holding the run until CI's own limit ends it without a word. The slowest shard
+            # takes some four minutes sanitized on two busy cores.
+            set_tests_properties(${target}/${shard} PROPERTIES TIMEOUT 1200 ENVIRONMENT
                 "GTEST_TOTAL_SHARDS=${MORVANE_TEST_SHARDS};GTEST_SHARD_INDEX=${index};${pictures}")
         endforeach()
         # The discovery's list file is read by CTest when it starts; it is read here only when
