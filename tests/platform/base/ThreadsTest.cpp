@@ -154,11 +154,18 @@ TEST(Thread, ABesideThreadBeginsOffItsMakersCoreAndKeepsItsMakersCores) {
         int Began = -1;
         cpu_set_t Kept;
         CPU_ZERO(&Kept);
+        std::atomic<bool> Looked{false};
         const int Before = sched_getcpu();
         auto T = StartThreadBeside([&] {
             Began = sched_getcpu();
             sched_getaffinity(0, sizeof Kept, &Kept);
+            Looked = true;
         });
+        // The maker keeps its core busy until the thread has looked where it runs: a maker asleep
+        // in the wait would leave its core idle, and a loaded machine may then move the thread
+        // there once its cores are widened again.
+        while (!Looked)
+            std::this_thread::yield();
         const int After = sched_getcpu();
         T->WaitFor();
         EXPECT_TRUE(CPU_EQUAL(&Kept, &Two));
