@@ -391,13 +391,16 @@ TEST_F(DirIterTest, AProgramThatEndsWhileItsFoldersAreReadAheadEndsCleanly) {
         std::filesystem::create_directories(T.Sys("S" + std::to_string(I) + "/a/b/c"));
         WriteBytes(T.Sys("S" + std::to_string(I) + "/S.ino"), "void loop() {}\n");
     }
+    const std::vector<std::string> Args = {"test_ide",
+                                           "--gtest_filter=DirIterator.DISABLED_EndWhileReadingAhead",
+                                           "--gtest_also_run_disabled_tests"};
+    const std::vector<char*> Argv = ExecArguments(Args);
+    const TExecEnvironment Env(TEnvSettings{{"MORVANE_TEST_FOLDER", T.Path()}});
     for (int Round = 0; Round < 3; ++Round) {
         const pid_t Child = fork();
         ASSERT_GE(Child, 0);
         if (Child == 0) {
-            setenv("MORVANE_TEST_FOLDER", T.Path().c_str(), 1);
-            execl("/proc/self/exe", "test_ide", "--gtest_filter=DirIterator.DISABLED_EndWhileReadingAhead",
-                  "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+            execve("/proc/self/exe", Argv.data(), Env.Envp());
             _exit(127);
         }
         int Status = 0;

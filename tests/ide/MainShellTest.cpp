@@ -1030,18 +1030,20 @@ TEST_F(MainShellTest, EndedFromOutsideMorvaneWritesItsSettingsAndRecentFilesAndE
         std::filesystem::remove(Temp.Sys("Morvane.sto"));
         std::filesystem::remove(Temp.Sys("Morvane.mru"));
         const std::string Output = Temp.Sys("output.txt");
+        const std::vector<std::string> Args = {Temp.Sys("Morvane")};
+        const std::vector<char*> Argv = ExecArguments(Args);
+        // Its boxes as a user sees them: no scripted questions.
+        const TExecEnvironment Env(TEnvSettings{{"QT_QPA_PLATFORM", "offscreen"},
+                                                {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
+                                                {"HOME", Temp.Path()},
+                                                {"XDG_CONFIG_HOME", Temp.Sys("config")}},
+                                   {"MORVANE_SCRIPTED_QUESTIONS"});
         const pid_t Pid = fork();
         if (Pid == 0) {
             const int Fd = ::open(Output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(Fd, 1);
             dup2(Fd, 2);
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-            setenv("HOME", Temp.Path().c_str(), 1);
-            setenv("XDG_CONFIG_HOME", Temp.Sys("config").c_str(), 1);
-            unsetenv("MORVANE_SCRIPTED_QUESTIONS"); // its boxes, as a user sees them
-            const std::string Program = Temp.Sys("Morvane");
-            execl(Program.c_str(), Program.c_str(), static_cast<char*>(nullptr));
+            execve(Argv[0], Argv.data(), Env.Envp());
             _exit(127);
         }
         ASSERT_GT(Pid, 0);

@@ -4,6 +4,7 @@
 #include "StoreSupport.h"
 #include "support/ProcessMemory.h"
 #include "support/QuestionTestSupport.h"
+#include "support/TestSupport.h"
 
 #include "settings/KitIniDocument.h"
 #include "settings/UtilSync.h"
@@ -393,7 +394,7 @@ TEST_F(AppIniStorage, SynchronisedReloadWaitsForTheOtherWriter) {
     EXPECT_TRUE(HasLine(File, "Before=1"));
     int Ready[2];
     ASSERT_EQ(::pipe(Ready), 0);
-    const pid_t Child = ::fork();
+    const pid_t Child = ForkAlone();
     if (Child == 0) {
         TUtilMutex Mutex(TKitAppIniFileStorage::SynchronizeMutexName(File), true);
         (void)!::write(Ready[1], "x", 1);

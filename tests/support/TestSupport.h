@@ -8,7 +8,10 @@
 #include "platform/base/Types.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -17,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -104,9 +108,83 @@ inline std::vector<std::string> ListFolder(const std::string& Path) {
     return Names;
 }
 
+// Children of a fork.
+//
+// A forked child has only the thread that forked, but every lock as it was: one that another
+// thread held at that moment stays held for ever. The sanitizers' allocator takes no care of a
+// fork, so a child that allocates may wait for ever when another thread was in the allocator
+// right then (a thread pool's thread still ending, say, which hands its cache back as it goes).
+// So a child either only calls the system before it runs a program (everything it needs made
+// before the fork: ExecArguments, ExecEnvironment), or it runs code of ours and is forked by
+// ForkAlone, once this process's other threads have ended.
+
+// The number of threads of this process.
+inline int ThreadCount() {
+    DIR* Tasks = opendir("/proc/self/task");
+    if (!Tasks) return -1;
+    int Count = 0;
+    while (const dirent* E = readdir(Tasks))
+        if (E->d_name[0] != '.') ++Count;
+    closedir(Tasks);
+    return Count;
+}
+
+// fork(), once this process has no other thread, or after some ten seconds when one goes on
+// running (a test program that keeps a thread for good then risks the wait described above).
+inline pid_t ForkAlone() {
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ThreadCount() > 1 && std::chrono::steady_clock::now() < Deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return fork();
+}
+
+// A program's arguments as exec takes them, pointing into Args (which must outlive them).
+inline std::vector<char*> ExecArguments(const std::vector<std::string>& Args) {
+    std::vector<char*> Argv;
+    for (const std::string& A : Args)
+        Argv.push_back(const_cast<char*>(A.c_str()));
+    Argv.push_back(nullptr);
+    return Argv;
+}
+
+// Variables to set: names and values.
+using TEnvSettings = std::vector<std::pair<std::string, std::string>>;
+
+// This process's environment with Set put in and the names in Unset taken out, as exec takes it;
+// the texts live in the object.
+class TExecEnvironment {
+public:
+    explicit TExecEnvironment(const TEnvSettings& Set, const std::vector<std::string>& Unset = {}) {
+        auto Named = [](const std::string& Entry, const std::string& Name) {
+            return Entry.size() > Name.size() && Entry.compare(0, Name.size(), Name) == 0 &&
+                   Entry[Name.size()] == '=';
+        };
+        for (char** E = environ; *E; ++E) {
+            const std::string Entry = *E;
+            bool Kept = true;
+            for (const auto& [Name, Value] : Set)
+                Kept = Kept && !Named(Entry, Name);
+            for (const std::string& Name : Unset)
+                Kept = Kept && !Named(Entry, Name);
+            if (Kept) FEntries.push_back(Entry);
+        }
+        for (const auto& [Name, Value] : Set)
+            FEntries.push_back(Name + "=" + Value);
+        FPointers = ExecArguments(FEntries);
+    }
+    TExecEnvironment(const TExecEnvironment&) = delete;
+    TExecEnvironment& operator=(const TExecEnvironment&) = delete;
+
+    char* const* Envp() const { return FPointers.data(); }
+
+private:
+    std::vector<std::string> FEntries;
+    std::vector<char*> FPointers;
+};
+
 // Runs Body in a child process and returns its exit code (-1 when it did not exit normally).
 template <class F> int RunInChild(F Body) {
-    pid_t Pid = fork();
+    pid_t Pid = ForkAlone();
     if (Pid == 0) {
         int Code = 99;
         try {
@@ -134,14 +212,15 @@ inline TChildRun RunThisProgramAgain(const char* Variable, const std::string& Fi
         Run.Output = "no pipe";
         return Run;
     }
+    const std::vector<std::string> Args = {"test", "--gtest_filter=" + Filter};
+    const std::vector<char*> Argv = ExecArguments(Args);
+    const TExecEnvironment Env(TEnvSettings{{Variable, "1"}});
     const pid_t Pid = fork();
     if (Pid == 0) {
         dup2(Pipe[1], 1);
         dup2(Pipe[1], 2);
         close(Pipe[0]);
-        setenv(Variable, "1", 1);
-        const std::string Argument = "--gtest_filter=" + Filter;
-        execl("/proc/self/exe", "test", Argument.c_str(), static_cast<char*>(nullptr));
+        execve("/proc/self/exe", Argv.data(), Env.Envp());
         _exit(127);
     }
     close(Pipe[1]);
@@ -209,14 +288,11 @@ inline TChildRun RunProgram(const std::vector<std::string>& Args) {
         Run.Output = "no pipe";
         return Run;
     }
+    const std::vector<char*> Argv = ExecArguments(Args);
     const pid_t Pid = fork();
     if (Pid == 0) {
         dup2(Pipe[1], 1);
         close(Pipe[0]);
-        std::vector<char*> Argv;
-        for (const std::string& A : Args)
-            Argv.push_back(const_cast<char*>(A.c_str()));
-        Argv.push_back(nullptr);
         execvp(Argv[0], Argv.data());
         _exit(127);
     }

@@ -2,6 +2,8 @@
 // Programs and an X server of a test's own: a child process with its standard input and output
 // on pipes, and an Xvfb on a free display, each ended with its object.
 
+#include "support/TestSupport.h"
+
 #include <csignal>
 #include <cstring>
 #include <cstdlib>
@@ -25,6 +27,9 @@ public:
            const std::vector<std::pair<std::string, std::string>>& Env = {}, bool Quiet = false) {
         int In[2], Out[2];
         if (pipe(In) != 0 || pipe(Out) != 0) throw std::runtime_error("no pipe");
+        // Made before the fork: the child only calls the system (support/TestSupport.h).
+        const std::vector<char*> Argv = ExecArguments(Args);
+        const TExecEnvironment Environment(Env);
         FPid = fork();
         if (FPid == 0) {
             dup2(In[0], 0);
@@ -35,13 +40,7 @@ public:
             }
             close(In[1]);
             close(Out[0]);
-            for (const auto& [Name, Value] : Env)
-                setenv(Name.c_str(), Value.c_str(), 1);
-            std::vector<char*> Argv;
-            for (const std::string& A : Args)
-                Argv.push_back(const_cast<char*>(A.c_str()));
-            Argv.push_back(nullptr);
-            execvp(Argv[0], Argv.data());
+            execvpe(Argv[0], Argv.data(), Environment.Envp());
             _exit(127);
         }
         close(In[0]);
@@ -141,13 +140,13 @@ public:
         const std::string Chosen = Given && *Given == ':' ? Given : "";
         int Fd[2];
         if (pipe(Fd) != 0) throw std::runtime_error("no pipe");
+        const std::string DisplayFd = std::to_string(Fd[1]);
         FPid = fork();
         if (FPid == 0) {
             close(Fd[0]);
             const int Null = open("/dev/null", O_RDWR);
             dup2(Null, 1);
             dup2(Null, 2);
-            const std::string DisplayFd = std::to_string(Fd[1]);
             // -noreset: by default the server starts itself over each time its last program leaves,
             // and drops a program that connects meanwhile before it is served (as a test's next
             // program does, started the moment the one before it has ended).

@@ -878,7 +878,7 @@ TEST(SafeWrite, AKillAtAnyMomentOfASaveLeavesTheOldOrTheNewFile) {
     chmod(T.Sys("sketch.ino").c_str(), 0640);
     for (int Try = 0; Try < 40; ++Try) {
         SCOPED_TRACE(Try);
-        pid_t Pid = fork();
+        pid_t Pid = ForkAlone();
         if (Pid == 0) {
             for (;;) {
                 A.SaveToFile(File);
@@ -905,7 +905,7 @@ namespace {
 // whose first argument is at least MinArg (a file of its own, not a standard stream), before
 // that call runs: the parent then finds it stopped at that step of the save.
 pid_t SaveStoppedAt(long Nr, unsigned MinArg, const String& File, const std::string& Bytes) {
-    const pid_t Pid = fork();
+    const pid_t Pid = ForkAlone();
     if (Pid != 0) return Pid;
     struct sigaction Stop {};
     Stop.sa_handler = [](int) {

@@ -331,7 +331,7 @@ TEST_F(IniTest, ConcurrentWritersLoseNothing) {
     // ... and other processes.
     std::vector<pid_t> Children;
     for (int N = 0; N < 3; ++N) {
-        pid_t Pid = fork();
+        pid_t Pid = ForkAlone();
         if (Pid == 0) {
             TIniFile Ini(Name);
             for (int I = 0; I < 20; ++I)

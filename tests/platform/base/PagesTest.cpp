@@ -1,4 +1,5 @@
 #include "platform/base/Pages.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ std::vector<std::pair<std::uintptr_t, std::uintptr_t>> LargePageMappings() {
 // Runs Check in a child process of its own (the call changes how the process's allocator works)
 // and answers its exit status.
 template <class F> int InChild(F Check) {
-    const pid_t Child = fork();
+    const pid_t Child = ForkAlone();
     if (Child == 0) _exit(Check());
     int Status = 0;
     waitpid(Child, &Status, 0);

@@ -115,7 +115,7 @@ TEST(FileStream, ExclusiveShareKeepsOtherOpensOut) {
         EXPECT_EQ(ReadFileBytes(Name), BytesOf("keep"));
 
         // Another process is kept out too.
-        pid_t Child = fork();
+        pid_t Child = ForkAlone();
         ASSERT_GE(Child, 0);
         if (Child == 0) {
             int Code = 0;

@@ -364,7 +364,7 @@ TEST(Thread, EachThreadKnowsItsOwnIdAndAForkedChildItsNewOne) {
     EXPECT_NE(InWorker, Main);
     // The child of a fork is a thread of its own: its id is its process id, not the parent's
     // thread's.
-    const pid_t Child = fork();
+    const pid_t Child = ForkAlone();
     if (Child == 0) _exit(GetCurrentThreadId() == TThreadID(getpid()) ? 0 : 1);
     ASSERT_GT(Child, 0);
     int Status = 0;

@@ -297,19 +297,20 @@ public:
 private:
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 
-    static void Poll(std::function<void(QWidget*)> Act, QDeadlineTimer Deadline,
-                     std::shared_ptr<bool> Alive) {
-        QTimer::singleShot(10, qApp, [Act, Deadline, Alive] {
+    // A dialog that comes after the deadline fails the test and is still closed: it must not
+    // leave the test waiting for ever.
+    static void Poll(std::function<void(QWidget*)> Act, QDeadlineTimer Deadline, std::shared_ptr<bool> Alive,
+                     bool Late = false) {
+        QTimer::singleShot(10, qApp, [Act, Deadline, Alive, Late] {
             if (!*Alive) return;
             if (QWidget* W = QApplication::activeModalWidget()) {
-                Act(W);
+                if (!Late) Act(W);
                 // A failed check must not leave the dialog waiting.
                 if (auto* D = qobject_cast<QDialog*>(W); D && D->isVisible()) D->reject();
-            } else if (Deadline.hasExpired()) {
-                ADD_FAILURE() << "no dialog appeared";
-            } else {
-                Poll(Act, Deadline, Alive);
+                return;
             }
+            if (!Late && Deadline.hasExpired()) ADD_FAILURE() << "no dialog appeared";
+            Poll(Act, Deadline, Alive, Late || Deadline.hasExpired());
         });
     }
 };
