@@ -51,11 +51,17 @@ bool BackStartHeapWithLargePages(std::size_t Bytes) {
     const std::uintptr_t End = (At + Bytes + LargePage) & ~(LargePage - 1);
     const bool Asked =
         End > Start && madvise(reinterpret_cast<void*>(Start), End - Start, MADV_HUGEPAGE) == 0;
-    std::free(Block);
-    // The freed block is the heap's free end again, from At on. A lead block up to the boundary
-    // makes the next allocation start there, on the first large page, rather than on small pages
-    // in front of it; the lead's own pages are never written but for its header.
-    if (Asked && Start - At > 64) Lead = std::malloc(Start - At - 32);
+    // The block's front up to the boundary stays taken as a lead, so that the next allocation
+    // starts there, on the first large page, rather than on small pages in front of it; the rest
+    // is the heap's free end again. Shrunk in place: a lead asked for anew after a free could be
+    // served from a free block elsewhere in the heap and leave the front free. A block of N bytes
+    // spans N and its size field, rounded up to 16 bytes (At and Start are both so aligned): the
+    // lead then ends where the next block's memory begins at Start. The lead's own pages are
+    // never written but for its header.
+    if (Asked && Start - At > 64)
+        Lead = std::realloc(Block, Start - At - sizeof(std::size_t));
+    else
+        std::free(Block);
     return Asked;
 #else
     (void)Bytes;

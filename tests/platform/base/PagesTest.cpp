@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -61,9 +62,25 @@ template <class F> int InChild(F Check) {
 
 } // namespace
 
-TEST(Pages, TheHeapGoesOnInAStretchAskedForLargePagesAndHoldsWhatIsStored) {
+// Where the heap stands before the call: fresh, or with a large free block lower down (as a
+// program that ran a while leaves it), which must not take the lead in front of the stretch.
+class HeapBefore : public ::testing::TestWithParam<bool> {};
+
+TEST_P(HeapBefore, TheHeapGoesOnInAStretchAskedForLargePagesAndHoldsWhatIsStored) {
     const std::string Mode = LargePageMode();
+    const bool FreeBlockBelow = GetParam();
     const int Result = InChild([&] {
+        if (FreeBlockBelow) {
+            // Served from the heap, kept from the heap's free end by the block after it. (Set
+            // by hand, the thresholds no longer move with the blocks freed: the free end is kept
+            // as the call's own lift would keep it.)
+            mallopt(M_MMAP_THRESHOLD, 32 << 20);
+            mallopt(M_TRIM_THRESHOLD, 64 << 20);
+            void* volatile Large = std::malloc(std::size_t(5) << 20);
+            void* volatile After = std::malloc(100);
+            std::free(Large);
+            (void)After;
+        }
 #if defined(__SANITIZE_ADDRESS__)
         // The sanitizer's allocator keeps its blocks outside the heap: nothing is asked for.
         const bool Expected = false;
@@ -106,6 +123,9 @@ TEST(Pages, TheHeapGoesOnInAStretchAskedForLargePagesAndHoldsWhatIsStored) {
     });
     EXPECT_EQ(Result, 0) << "large-page mode: " << Mode;
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, HeapBefore, ::testing::Bool(),
+                         [](const auto& Info) { return Info.param ? "WithAFreeBlockBelow" : "Fresh"; });
 
 TEST(Pages, AStretchTooLargeToComeFromTheHeapIsNotAskedFor) {
     EXPECT_EQ(InChild([] {
