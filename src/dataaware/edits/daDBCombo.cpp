@@ -1075,7 +1075,9 @@ void TdaDBCustomComboBox::KeyDown(Word& Key, TShiftState Shift) {
     if (FShowMatchText && FComboStyle == csDropDownList &&
         (Key == VK_DELETE || Key == VK_BACK || (Key == 'X' && Shift.Contains(ssCtrl)))) {
         if (FAllowClearKey && SelText() == Text() && (Field() || !ReadOnly())) ClearValue();
-        Key = 0;
+        // The key edits nothing; the list's search reads its character still (Backspace steps
+        // the completed part back).
+        LeaveKeyCharacters(Key);
     } else if (!FListVisible && !daParentIsGrid(this) && (Key == VK_DOWN || Key == VK_UP) &&
                !Shift.Contains(ssAlt)) {
         if (Field() || !ReadOnly()) SelectItemByKey(FItemIndex + (Key == VK_DOWN ? 1 : -1));

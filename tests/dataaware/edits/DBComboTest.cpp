@@ -252,6 +252,42 @@ TEST(DBComboBox, MatchTextCompletesWhatIsTyped) {
     EXPECT_EQ(F.Combo->Text(), u"Apricot") << "no line matches: the key is dropped";
 }
 
+// Backspace in a list-style combo that completes what is typed steps the start of the completed
+// part back, by the list's search of its character; its key-down edits nothing. Real keys, the
+// list closed and open.
+TEST(DBComboBox, BackspaceInAMatchTextListStepsTheCompletedPartBack) {
+    for (const bool Open : {false, true}) {
+        SCOPED_TRACE(Open ? "list open" : "list closed");
+        TComboForm F;
+        F.Combo->SetStyle(csDropDownList);
+        F.Combo->SetShowMatchText(true);
+        F.SetItems({u"Banana", u"Apple", u"Apricot"});
+        F.Show();
+        ASSERT_TRUE(WaitUntil([&] { return F.Combo->Focused(); }));
+        for (Word Key : {Word('A'), Word('P'), Word('R')})
+            SynthKey(F.Combo, Key);
+        ProcessMessages();
+        ASSERT_EQ(F.Combo->Text(), u"Apricot");
+        ASSERT_EQ(F.Combo->SelText(), u"icot");
+        if (Open) {
+            // Opening selects the whole text: the completed part is selected again.
+            F.Combo->DropDown();
+            ASSERT_TRUE(F.Combo->DroppedDown());
+            F.Combo->SetSelStart(3);
+            F.Combo->SetSelLength(4);
+        }
+        SynthKey(F.Combo, VK_BACK);
+        ProcessMessages();
+        EXPECT_EQ(F.Combo->Text(), u"Apricot");
+        EXPECT_EQ(F.Combo->SelStart(), 2);
+        EXPECT_EQ(F.Combo->SelText(), u"ricot");
+        SynthKey(F.Combo, VK_BACK);
+        ProcessMessages();
+        EXPECT_EQ(F.Combo->SelStart(), 1);
+        EXPECT_EQ(F.Combo->Text(), u"Apricot");
+    }
+}
+
 TEST(DBComboBox, HistoryHeadsTheListAndIsSaved) {
     TTempFolder Tmp;
     TComboForm F;
