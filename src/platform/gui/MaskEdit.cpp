@@ -230,7 +230,8 @@ void TCustomMaskEdit::KeyDown(Word& Key, TShiftState Shift) {
     if (!IsMasked() || Key == 0 || ReadOnly()) return;
     if (Key == VK_ESCAPE && Modified()) {
         Reset();
-        Key = 0;
+        // The key press reads Escape still (a data-aware edit gives the focus back to its grid).
+        LeaveKeyCharacters(Key);
         return;
     }
     if (Key != VK_BACK && Key != VK_DELETE) return;

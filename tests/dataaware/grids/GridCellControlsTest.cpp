@@ -679,6 +679,34 @@ TEST(GridCellHandOver, DownInThePickerMovesTheRecordAndInItsOpenCalendarTheDay) 
     EXPECT_TRUE(Grid->Focused());
 }
 
+// Escape in a cell's edit with a change takes the change back and gives the focus back to the
+// grid, whether or not the field has an edit mask (the mask's own step takes the text back at the
+// key-down, and the edit's key press reads the character still). Real keys.
+TEST(GridCellHandOver, EscapeInAChangedCellEditTakesTheChangeBackAndReturnsToTheGrid) {
+    for (const char16_t* Mask : {u"", u"cccccccccc;0; "}) {
+        SCOPED_TRACE(U8(Mask));
+        THandOverForm F;
+        F.DS->FieldByName(u"NAME")->SetEditMask(Mask);
+        F.Grid->SetFocus();
+        F.Grid->SetActiveField(u"NAME");
+        ProcessMessages();
+        ASSERT_TRUE(WaitUntil([&] { return F.Edit->Visible(); }));
+        F.Edit->SetFocus();
+        ASSERT_TRUE(WaitUntil([&] { return F.Edit->Focused(); }));
+        ASSERT_EQ(F.Edit->EditMask(), Mask);
+        F.Edit->SetSelStart(0);
+        F.Edit->SetSelLength(1);
+        SynthKey(F.Edit, 'X');
+        ProcessMessages();
+        ASSERT_EQ(Trim(F.Edit->Text()), u"xow1");
+        ASSERT_TRUE(F.Edit->Modified());
+        SynthKey(F.Edit, VK_ESCAPE);
+        EXPECT_TRUE(WaitUntil([&] { return F.Grid->Focused(); }));
+        EXPECT_EQ(Trim(F.Edit->Text()), u"row1");
+        EXPECT_EQ(F.DS->FieldByName(u"NAME")->AsString(), u"row1");
+    }
+}
+
 TEST_P(GridCellControls, WithoutThePickerADateColumnKeepsTheInplaceEditor) {
     TControlForm F(GetParam());
     F.DS->FieldByName(u"BORN")->SetVisible(true);
