@@ -132,9 +132,12 @@ TfrmTerm::TfrmTerm(TComponent* AOwner, TSerMonitorHost Host) : TForm(AOwner), FH
             UpdatePortCaption();
         };
         ComPort->OnPortClose = [this](TObject*) {
-            // A character cut short by the close shows as what does not decode: its rest, should
-            // it come, is another opening's.
+            // A character cut short by the close shows as what does not decode, and a channel
+            // command cut short is given up: their rest, should it come, is another opening's,
+            // whose first bytes must not complete them.
             EndHeldChar();
+            InsideMessage = false;
+            sMessage.clear();
             if (!FReceiving) FlushReceived();
             ledConnected->SetActive(false);
             UpdatePortCaption();

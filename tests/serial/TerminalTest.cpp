@@ -352,6 +352,44 @@ TEST_F(TerminalOnALine, ACharacterNeverSpansACommandOrAClose) {
     Expect("\xa4y", u"x\ufffd\ufffdy");
 }
 
+// A channel command cut short by a closing of the port is given up, on each road that closes and
+// reopens it: the next opening's first bytes are shown, not taken as the command's rest.
+TEST_F(TerminalOnALine, AChannelCommandNeverSpansAClose) {
+    Term->actInterpretChannelCommands->Execute();
+    const struct {
+        const char* Road;
+        std::function<void()> Reopen;
+    } Roads[] = {
+        {"Close and Open Com Port",
+         [&] {
+             Term->actCloseComPort->Execute();
+             Term->actOpenComPort->Execute();
+         }},
+        {"the set-up dialog applied to the open port",
+         [&] {
+             TQuestionScript Script;
+             Script.Answer([](const TQuestion& Q, TAnswer& A) {
+                 auto* Dialog = dynamic_cast<TfrmComPortSetup*>(Q.Form);
+                 ASSERT_NE(Dialog, nullptr);
+                 Dialog->lstComs->SetItemIndex(IndexOfComPort(Dialog->lstComs->Items(), 3));
+                 A.Result = mrOk;
+             });
+             Term->SetSerPort();
+         }},
+    };
+    for (const auto& R : Roads) {
+        SCOPED_TRACE(R.Road);
+        Term->actClearRx->Execute();
+        Term->txt[0]->SetCaption(u"-");
+        Pair.Send("a[*A");
+        ASSERT_TRUE(WaitUntil([&] { return Received() == u"a" && Term->InsideMessage; })) << Utf8(Received());
+        R.Reopen();
+        ASSERT_TRUE(Term->TermPortActive());
+        Expect("5]b[*A6]", u"a5]b");
+        EXPECT_EQ(Utf8(Term->txt[0]->Caption()), "6");
+    }
+}
+
 // "Set serial port" shows its dialog over the terminal that asks, wherever the terminal is.
 TEST_F(TerminalOnALine, ThePortDialogShowsOverTheTerminalThatAsks) {
     for (const TPoint At : {TPoint{0, 0}, TPoint{300, 200}}) {
