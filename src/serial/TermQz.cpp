@@ -103,6 +103,17 @@ int ParseValue(const String& Text) {
     return TryStrToInt(Text, Value) ? Value : 0;
 }
 
+// The memo's first Drop lines go in one cut; the caret and the view stay at the end.
+void DropFirstLines(TMemo* Memo, int Drop) {
+    if (Drop <= 0) return;
+    const LRESULT Cut = Memo->Perform(EM_LINEINDEX, static_cast<WPARAM>(Drop));
+    const String Empty;
+    Memo->Perform(EM_SETSEL, 0, Cut);
+    Memo->Perform(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(&Empty));
+    const int End = Memo->GetTextLen();
+    Memo->Perform(EM_SETSEL, static_cast<WPARAM>(End), End);
+}
+
 } // namespace
 
 TfrmTerm::TfrmTerm(TComponent* AOwner, TSerMonitorHost Host) : TForm(AOwner), FHost(Host) {
@@ -784,6 +795,7 @@ void TfrmTerm::SendText(const String& Text) {
 
 void TfrmTerm::AddErrorLine(const String& Text) {
     mmoErrors->Lines()->Add(Text);
+    DropFirstLines(mmoErrors, mmoErrors->Lines()->Count() - MaxErrorLines);
     if (mmoErrors->Height() < 10) mmoErrors->SetHeight(Memo2->Height() / 3);
 }
 
@@ -892,12 +904,7 @@ void TfrmTerm::TrimReceived() {
     if (Count <= FRxLineLimit) return;
     // The oldest lines go in one cut; the view stays at the newest.
     const int Drop = Count - FRxLineLimit;
-    const LRESULT Cut = Memo2->Perform(EM_LINEINDEX, static_cast<WPARAM>(Drop));
-    const String Empty;
-    Memo2->Perform(EM_SETSEL, 0, Cut);
-    Memo2->Perform(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(&Empty));
-    const int End = Memo2->GetTextLen();
-    Memo2->Perform(EM_SETSEL, static_cast<WPARAM>(End), End);
+    DropFirstLines(Memo2, Drop);
     LastUsedLine = std::max(0, LastUsedLine - Drop);
     FPendingLine = std::max(0, FPendingLine - Drop);
 }

@@ -35,6 +35,10 @@ constexpr UINT WM_TERMINAL_DEVICE_GONE = WM_USER + 101;
 // Received lines the receive pane keeps unless told otherwise: the oldest go first.
 constexpr int DefaultRxLineLimit = 10000;
 
+// Lines the error pane keeps: a board that sends bad channel commands without end would fill it
+// with their reports; the oldest go first.
+constexpr int MaxErrorLines = 1000;
+
 // Characters a received line holds; more continue on a new line. Appending to the line being
 // filled then costs what arrived, not what the line holds (with command interpretation on,
 // neither CR nor LF begins a line), and the receive pane holds at most the lines kept times this.

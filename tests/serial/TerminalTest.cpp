@@ -390,6 +390,27 @@ TEST_F(TerminalOnALine, AChannelCommandNeverSpansAClose) {
     }
 }
 
+// The error pane's lines come from what the board sends: of an endless run of bad commands it
+// keeps the newest, the oldest going first.
+TEST_F(TerminalOnALine, TheErrorPaneKeepsTheNewestReportsOfAnEndlessRunOfBadCommands) {
+    Term->actInterpretChannelCommands->Execute();
+    const int Count = MaxErrorLines * 3 + 7;
+    std::string Bytes;
+    for (int I = 0; I < Count; ++I)
+        Bytes += "[#" + std::to_string(I) + "]";
+    Pair.Send(Bytes + "[*A9]");
+    ASSERT_TRUE(WaitUntil([&] { return Utf8(Term->txt[0]->Caption()) == "9"; }));
+    TStrings* Lines = Term->mmoErrors->Lines();
+    ASSERT_EQ(Lines->Count(), MaxErrorLines);
+    for (const int I : {0, MaxErrorLines - 1})
+        EXPECT_EQ(Utf8(Lines->Strings(I)),
+                  "Unknown command: # Message:#" + std::to_string(Count - MaxErrorLines + I));
+    // A line added by the window itself goes the same way.
+    Term->AddErrorLine(u"last");
+    EXPECT_EQ(Lines->Count(), MaxErrorLines);
+    EXPECT_EQ(Utf8(Lines->Strings(MaxErrorLines - 1)), "last");
+}
+
 // "Set serial port" shows its dialog over the terminal that asks, wherever the terminal is.
 TEST_F(TerminalOnALine, ThePortDialogShowsOverTheTerminalThatAsks) {
     for (const TPoint At : {TPoint{0, 0}, TPoint{300, 200}}) {
