@@ -647,12 +647,15 @@ void TfrmTerm::SetTermParams(int ComNr, int BaudRate) {
     ComPort->SetComNumber(static_cast<Word>(std::clamp(ComNr, 0, 65535)));
     // No rate at all (a configuration without one): the port keeps the one it has, which no
     // device would refuse as it refuses a rate of 0.
-    if (BaudRate <= 0) return;
-    const TSerBaudrate Rate = SerBaudrateOf(static_cast<Cardinal>(BaudRate));
-    if (Rate != brUser)
-        ComPort->SetBaudRate(Rate);
-    else
-        ComPort->SetUserBaudRate(BaudRate);
+    if (BaudRate > 0) {
+        const TSerBaudrate Rate = SerBaudrateOf(static_cast<Cardinal>(BaudRate));
+        if (Rate != brUser)
+            ComPort->SetBaudRate(Rate);
+        else
+            ComPort->SetUserBaudRate(BaudRate);
+    }
+    // An open port takes the rate at once, without opening again: its title and lamp follow.
+    if (ComPort->Active()) UpdatePortCaption();
 }
 
 void TfrmTerm::OpenTermPort() {

@@ -637,6 +637,32 @@ TEST_F(TerminalOnALine, OtherToolsSeeTheStandardRateOfTheOpenPort) {
     Expect("odd", u"odd");
 }
 
+// The IDE gives a terminal it shows again its sketch's rate and then asks for the port open: an
+// open port takes the rate at once, and its title and lamp name the rate it runs at.
+TEST_F(TerminalOnALine, ANewRateForTheOpenPortShowsInTheTitleAndTheLamp) {
+    const struct {
+        int Rate;
+        const char* Name;
+        const char* Speed; // nullptr: a rate of no standard
+    } Cases[] = {{9600, "br9600", "speed 9600 baud"},
+                 {250000, "brUser", nullptr},
+                 {115200, "br115200", "speed 115200 baud"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Term->SetTermParams(3, C.Rate);
+        Term->SetTermPortActive(true);
+        ASSERT_TRUE(Term->TermPortActive());
+        if (C.Speed) {
+            EXPECT_NE(SttyOf(Term->ComPort->Handle()).find(C.Speed), std::string::npos)
+                << SttyOf(Term->ComPort->Handle());
+        }
+        EXPECT_EQ(Utf8(Term->Caption()),
+                  "Term Blink [0] <COM3, " + std::string(C.Name) + "> on " + Device(3));
+        EXPECT_EQ(Utf8(Term->ledConnected->Hint()),
+                  "COM3, Baudrate=" + std::string(C.Name) + " on " + Device(3));
+    }
+}
+
 namespace {
 
 // Block K of channel traffic: a value to each of A, B and C, the last one different from block
