@@ -389,6 +389,11 @@ void TfrmEditor::SaveFile() {
         MessageBox(Handle(), Format(SFileChangedQuestion, {FFileName}), SFileChangedCaption,
                    MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2 | MB_TOPMOST) != IDYES)
         Abort();
+    // Sketches are written as the builder reads them, UTF-8 without a byte-order mark, whatever
+    // the file was read in (a mark, UTF-16, Windows-1252): the text shown is kept character for
+    // character, not its old bytes. The editor's line list keeps one kind of line break per
+    // file: a file that mixes them is written with CR LF, and a U+2028 inside a line of a file
+    // with other breaks becomes that file's break.
     codeedt->Lines()->SetWriteBOM(false);
     codeedt->Lines()->SaveToFile(FFileName, &Utf8NoBom());
     GetFileStamp(FFileName, FDiskStamp);
@@ -433,7 +438,9 @@ void TfrmEditor::UpdateStatusBar() {
 }
 
 void TfrmEditor::codeedtStatusChange(TObject*, TCodeStatusChanges Changes) {
-    if (!fModified && codeedt->Modified())
+    // The tab's caption shows the modified state: drawn again when the text becomes modified
+    // and when it stops being so, whatever saved or read it (the other files' list, a close).
+    if (fModified != codeedt->Modified())
         if (auto* Tab = dynamic_cast<TTabSheet*>(Parent()); Tab && Tab->PageControl())
             Tab->PageControl()->Invalidate();
     if (Changes.Contains(scAll) || Changes.Contains(scModified)) fModified = codeedt->Modified();

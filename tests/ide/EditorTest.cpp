@@ -773,3 +773,49 @@ TEST_F(EditorTest, TypingIsUndoneOneCharacterAtATime) {
     KeyMessages(E, 'Z', {ssCtrl, ssShift});
     EXPECT_EQ(U8(E->Lines()->Strings(0)), "A");
 }
+
+TEST_F(EditorTest, TheTabShowsItsTextModifiedAndSavedOnEveryRoad) {
+    Main->Show();
+    const String Sketch_ = Sketch("Look/Look.ino", "void setup() {}\n");
+    const String Other = Sketch("Look/other.h", "// other\n");
+    TfrmEditor* Editor = Open(Sketch_);
+    ASSERT_NE(Editor, nullptr);
+    TStringList Names, Paths;
+    Names.Add(u"other.h");
+    Paths.Add(Other);
+    Editor->FillFileList(&Names, &Paths);
+    ProcessMessages();
+    // The modified look each time the tab row draws the tab.
+    std::vector<bool> Drawn;
+    auto DrawTab = Main->pgEdit->OnDrawTab;
+    Main->pgEdit->OnDrawTab = [&](TCustomTabControl* Sender, int TabIndex, const TRect& R, bool Active) {
+        if (TabIndex == 1) Drawn.push_back(Editor->codeedt->Modified());
+        DrawTab(Sender, TabIndex, R, Active);
+    };
+    const struct {
+        const char* Step;
+        std::function<void()> Take;
+        bool Modified;
+    } Steps[] = {
+        {"typed", [&] { CharMessages(Editor->codeedt, u"x"); }, true},
+        {"saved by picking another file",
+         [&] {
+             SynthClick(Editor->lstOtherFiles, TPoint{Editor->lstOtherFiles->ItemRect(0).Left + 4,
+                                                      Editor->lstOtherFiles->ItemRect(0).Top + 3});
+         },
+         false},
+        {"typed again", [&] { CharMessages(Editor->codeedt, u"y"); }, true},
+        {"saved with Ctrl+S", [&] { SynthKey(Editor->codeedt, 'S', {ssCtrl}); }, false},
+    };
+    for (const auto& S : Steps) {
+        SCOPED_TRACE(S.Step);
+        Drawn.clear();
+        S.Take();
+        ASSERT_EQ(Editor->codeedt->Modified(), S.Modified);
+        ASSERT_TRUE(WaitUntil([&] { return !Drawn.empty(); }));
+        EXPECT_EQ(Drawn.back(), S.Modified);
+    }
+    EXPECT_EQ(ReadBytes(StringToUtf8(Sketch_)), "xvoid setup() {}\n");
+    EXPECT_EQ(ReadBytes(StringToUtf8(Other)), "y// other\n");
+    Main->pgEdit->OnDrawTab = DrawTab;
+}
