@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <filesystem>
 #include <functional>
@@ -115,7 +114,7 @@ inline std::vector<std::string> ListFolder(const std::string& Path) {
 // fork, so a child that allocates may wait for ever when another thread was in the allocator
 // right then (a thread pool's thread still ending, say, which hands its cache back as it goes).
 // So a child either only calls the system before it runs a program (everything it needs made
-// before the fork: ExecArguments, ExecEnvironment), or it runs code of ours and is forked by
+// before the fork: ExecArguments, TExecEnvironment), or it runs code of ours and is forked by
 // ForkAlone, once this process's other threads have ended.
 
 // The number of threads of this process.
