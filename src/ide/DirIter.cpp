@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -62,6 +63,16 @@ bool Enters(const TSearchRec& SR, const std::vector<TFolderId>& Path) {
 
 } // namespace
 
+namespace {
+
+std::atomic<std::int64_t> ReadAheadLifetimeMs{5000};
+
+std::chrono::milliseconds ReadAheadLifetime() {
+    return std::chrono::milliseconds(ReadAheadLifetimeMs.load());
+}
+
+} // namespace
+
 // Lists a folder tree depth first on a thread of its own, by the walk's own rules; the walk takes
 // each folder's listing as it comes to it, and lists one not yet listed itself.
 class tFolderReadAhead {
@@ -93,7 +104,7 @@ public:
 
     // Whether it may serve a walk of Root that starts now.
     bool Serves(const String& Root) const {
-        return Root == FRoot && std::chrono::steady_clock::now() - FStarted < std::chrono::seconds(5);
+        return Root == FRoot && std::chrono::steady_clock::now() - FStarted < ReadAheadLifetime();
     }
 
     // Folder's entries as the thread listed them; read now when the thread has not listed it.
@@ -200,6 +211,10 @@ void ReadFolderTreeAhead(const String& Folder, tFolderListedEvent OnListed) {
     auto Ahead = Folder.empty() ? nullptr : std::make_unique<tFolderReadAhead>(Folder, std::move(OnListed));
     std::lock_guard<std::mutex> Guard(ReadAheadLock);
     PendingReadAhead = std::move(Ahead);
+}
+
+std::chrono::milliseconds SetFolderReadAheadLifetime(std::chrono::milliseconds Lifetime) {
+    return std::chrono::milliseconds(ReadAheadLifetimeMs.exchange(Lifetime.count()));
 }
 
 void WaitForFolderTreeReadAhead() {

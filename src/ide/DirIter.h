@@ -6,6 +6,7 @@
 #include "platform/base/Component.h"
 #include "platform/base/Files.h"
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -38,6 +39,10 @@ void ReadFolderTreeAhead(const String& Folder, tFolderListedEvent OnListed = {})
 // Waits until the pending read-ahead, if any, has ended: the next walk then takes from it every
 // listing it made.
 void WaitForFolderTreeReadAhead();
+// How long after its start a read-ahead still serves a walk (5 s unless set; older, its folders
+// may have changed meanwhile); answers the time it replaces. Tests that take a read-ahead set it
+// longer, so that a loaded machine's slowness does not decide what they see.
+std::chrono::milliseconds SetFolderReadAheadLifetime(std::chrono::milliseconds Lifetime);
 
 class tDirIterator : public TComponent {
     DECLARE_CLASS(tDirIterator, TComponent)

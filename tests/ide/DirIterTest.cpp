@@ -1,5 +1,6 @@
 #include "ide/DirIter.h"
 #include "ide/Trees.h"
+#include "ReadAheadSupport.h"
 
 #include "platform/base/DateTime.h"
 #include "platform/base/Exceptions.h"
@@ -69,6 +70,7 @@ protected:
         std::filesystem::create_directory(T.Sys("B"));
         WriteBytes(T.Sys("B/b.txt"), "xyz");
     }
+    TReadAheadServesLong Serving;
     TTempFolder T;
     tDirIterator It{nullptr};
     TRecorder Rec{It};
@@ -238,6 +240,21 @@ TEST_F(DirIterTest, AWalkOfAFolderReadAheadReportsWhatItsFoldersHold) {
     It.Run();
     EXPECT_TRUE(Rec.Find("file", "new.txt"));
     EXPECT_EQ(It.FileCount(), Files + 1);
+
+    // One older than its time leaves the walk to read for itself: its folders may have changed
+    // meanwhile, as one has here.
+    {
+        ReadFolderTreeAhead(T.Dir() + u"/");
+        WaitForFolderTreeReadAhead();
+        std::filesystem::remove(T.Sys("S7/new.txt"));
+        const auto Old = SetFolderReadAheadLifetime(std::chrono::milliseconds(0));
+        Rec.Events.clear();
+        It.Run();
+        SetFolderReadAheadLifetime(Old);
+        EXPECT_FALSE(It.ListingsReadAhead());
+        EXPECT_EQ(Everything(), Live);
+        WriteBytes(T.Sys("S7/new.txt"), "");
+    }
 
     // One of another folder, or of none, leaves the walk to read for itself.
     for (const String& Other : {T.Dir() + u"/S3", T.Dir() + u"/none", String()}) {

@@ -5,6 +5,7 @@
 #include "ide/Main.h"
 #include "ide/Options.h"
 #include "ide/Trees.h"
+#include "ReadAheadSupport.h"
 
 #include "platform/base/Files.h"
 #include "platform/base/ScopeGuard.h"
@@ -67,6 +68,7 @@ public:
 };
 
 struct TreesTest : ::testing::Test {
+    TReadAheadServesLong Serving;
     TTempFolder Temp;
     TTestProgramFolder Program{Temp.Path()};
     std::unique_ptr<TfrmDM> DM;
