@@ -117,23 +117,40 @@ inline std::vector<std::string> ListFolder(const std::string& Path) {
 // before the fork: ExecArguments, TExecEnvironment), or it runs code of ours and is forked by
 // ForkAlone, once this process's other threads have ended.
 
-// The number of threads of this process.
-inline int ThreadCount() {
+// The threads of this process other than the calling one, each as "name (thread id)".
+inline std::vector<std::string> OtherThreads() {
+    std::vector<std::string> Names;
     DIR* Tasks = opendir("/proc/self/task");
-    if (!Tasks) return -1;
-    int Count = 0;
-    while (const dirent* E = readdir(Tasks))
-        if (E->d_name[0] != '.') ++Count;
+    if (!Tasks) return {"(the thread list cannot be read)"};
+    const std::string Self = std::to_string(gettid());
+    while (const dirent* E = readdir(Tasks)) {
+        const std::string Tid = E->d_name;
+        if (Tid[0] == '.' || Tid == Self) continue;
+        std::ifstream Comm("/proc/self/task/" + Tid + "/comm");
+        std::string Name;
+        std::getline(Comm, Name);
+        Names.push_back((Name.empty() ? std::string("?") : Name) + " (" + Tid + ")");
+    }
     closedir(Tasks);
-    return Count;
+    return Names;
 }
 
-// fork(), once this process has no other thread, or after some ten seconds when one goes on
-// running (a test program that keeps a thread for good then risks the wait described above).
-inline pid_t ForkAlone() {
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (ThreadCount() > 1 && std::chrono::steady_clock::now() < Deadline)
+// fork(), once this process has no other thread. A thread still running after Patience fails the
+// test (an exception naming the threads), with no fork: the child's wait described above is a hang
+// that shows nowhere, while this failure names the thread left behind.
+inline pid_t ForkAlone(std::chrono::milliseconds Patience = std::chrono::seconds(10)) {
+    const auto Deadline = std::chrono::steady_clock::now() + Patience;
+    std::vector<std::string> Others = OtherThreads();
+    while (!Others.empty() && std::chrono::steady_clock::now() < Deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Others = OtherThreads();
+    }
+    if (!Others.empty()) {
+        std::string Names;
+        for (const std::string& N : Others)
+            Names += (Names.empty() ? "" : ", ") + N;
+        throw std::runtime_error("A child of this test would run our code while other threads run: " + Names);
+    }
     return fork();
 }
 

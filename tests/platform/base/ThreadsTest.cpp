@@ -373,6 +373,30 @@ TEST(Thread, EachThreadKnowsItsOwnIdAndAForkedChildItsNewOne) {
     EXPECT_EQ(GetCurrentThreadId(), Main);
 }
 
+// A child forked beside a running thread may wait for ever on a lock that thread held: the test
+// fails instead, naming the thread, and nothing is forked.
+TEST(Thread, AForkBesideARunningThreadFailsNamingIt) {
+    TEvent Named(true, false), Release(true, false);
+    TWorker T(true, [&](TWorker&) {
+        pthread_setname_np(pthread_self(), "lingering");
+        Named.SetEvent();
+        Release.WaitFor(INFINITE);
+    });
+    T.Start();
+    ASSERT_EQ(Named.WaitFor(60000), wrSignaled);
+    std::string Message;
+    try {
+        const pid_t Child = ForkAlone(std::chrono::milliseconds(200));
+        if (Child == 0) _exit(0);
+        waitpid(Child, nullptr, 0);
+    } catch (const std::runtime_error& E) {
+        Message = E.what();
+    }
+    Release.SetEvent();
+    T.WaitFor();
+    EXPECT_NE(Message.find("lingering ("), std::string::npos) << Message;
+}
+
 TEST(Event, SignalsResetsAndTimesOut) {
     struct Case {
         bool ManualReset, Initial;
