@@ -13,7 +13,7 @@ const String ItemSeparator = u"_";
 
 // Property names are identifiers: ASCII letter case is all that may differ.
 bool SamePropName(const String& A, const String& B) {
-    return CompareText(A, B) == 0;
+    return AsciiCompareText(A, B) == 0;
 }
 
 } // namespace
@@ -32,7 +32,7 @@ TKitPropInfoList::TKitPropInfoList(TObject* AObject, TTypeKinds Filter) {
     for (const TPropInfo* P : GetPropList(AObject))
         if (P->PropType && Filter.Contains(P->PropType->Kind)) FList.push_back(P);
     std::stable_sort(FList.begin(), FList.end(), [](const TPropInfo* A, const TPropInfo* B) {
-        return CompareText(A->Name, B->Name) < 0;
+        return AsciiCompareText(A->Name, B->Name) < 0;
     });
 }
 

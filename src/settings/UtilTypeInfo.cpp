@@ -178,7 +178,8 @@ String TUtilEnumerationTypeInfo::GetNames(int I) const {
 int TUtilEnumerationTypeInfo::IndexOfName(const String& Name) const {
     const TTypeInfo* Base = BaseOf(FTypeInfo);
     for (Int64 V = GetMaxValue(); V >= GetMinValue(); --V)
-        if (SameText(GetNames(static_cast<int>(V - Base->MinValue)), Name)) return static_cast<int>(V);
+        // Names of an enumeration (and of a set over it) are identifiers: A-Z folds, nothing else.
+        if (AsciiSameText(GetNames(static_cast<int>(V - Base->MinValue)), Name)) return static_cast<int>(V);
     return -1;
 }
 

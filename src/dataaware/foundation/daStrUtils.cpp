@@ -9,17 +9,6 @@ bool IsBlank(Char C) {
     return C == u' ' || C == u'\t';
 }
 
-Char AsciiUpper(Char C) {
-    return C >= u'a' && C <= u'z' ? Char(C - 32) : C;
-}
-
-String AsciiUpper(const String& S) {
-    String R = S;
-    for (Char& C : R)
-        C = AsciiUpper(C);
-    return R;
-}
-
 } // namespace
 
 void daFileNameNoExt(const String& Path, String& Name) {
@@ -42,8 +31,8 @@ void daNextToken(const String& Text, const String& Delimiter, int& Pos, String& 
         P = ::Pos(Delimiter, Rest);
         DelimLength = 1;
     } else {
-        const String Word = u" " + AsciiUpper(Delimiter) + u" ";
-        P = ::Pos(Word, AsciiUpper(Rest));
+        const String Word = u" " + AsciiUpperCase(Delimiter) + u" ";
+        P = ::Pos(Word, AsciiUpperCase(Rest));
         DelimLength = Length(Word);
     }
     if (P > 0) {
@@ -107,7 +96,7 @@ void daReplaceCharWithText(const String& Text, Char C, const String& Replacement
 }
 
 bool daSameText(const String& A, const String& B) {
-    return AnsiUpperCase(A) == AnsiUpperCase(B);
+    return SameText(A, B);
 }
 
 int daCountChar(const String& Text, Char C) {

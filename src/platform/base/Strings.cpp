@@ -57,14 +57,14 @@ AnsiString StringToUtf8(StringView Text) {
     return Out;
 }
 
-String UpperCase(const String& S) {
+String AsciiUpperCase(const String& S) {
     String R(S);
     for (Char& C : R)
         C = AsciiUpper(C);
     return R;
 }
 
-String LowerCase(const String& S) {
+String AsciiLowerCase(const String& S) {
     String R(S);
     for (Char& C : R)
         C = AsciiLower(C);
@@ -75,7 +75,7 @@ int CompareStr(const String& S1, const String& S2) {
     return Sign(S1.compare(S2));
 }
 
-int CompareText(const String& S1, const String& S2) {
+int AsciiCompareText(const String& S1, const String& S2) {
     size_t N = std::min(S1.size(), S2.size());
     for (size_t I = 0; I < N; ++I) {
         Char A = AsciiUpper(S1[I]), B = AsciiUpper(S2[I]);
@@ -84,11 +84,82 @@ int CompareText(const String& S1, const String& S2) {
     return S1.size() == S2.size() ? 0 : (S1.size() < S2.size() ? -1 : 1);
 }
 
+bool AsciiSameText(const String& S1, const String& S2) {
+    return S1.size() == S2.size() && AsciiCompareText(S1, S2) == 0;
+}
+
 bool SameStr(const String& S1, const String& S2) {
     return S1 == S2;
 }
+
+String UpperCase(const String& S) {
+    return AnsiUpperCase(S);
+}
+
+String LowerCase(const String& S) {
+    return AnsiLowerCase(S);
+}
+
+namespace {
+
+// The one fold of a code point: its simple case folding (as the toolkit's case-blind comparison
+// folds), an ASCII result then taken as its upper case, so that ASCII text orders as A-Z upper
+// case orders it while every letter folds alike ("ı" stays apart from "I", as folding keeps it).
+char32_t FoldKey(char32_t C) {
+    const char32_t F = C < 0x80 ? C : char32_t(QChar::toCaseFolded(C));
+    return F < 0x80 ? AsciiUpper(Char(F)) : F;
+}
+
+// The code point at I (a surrogate pair's whole), I moved past it.
+char32_t NextCodePoint(const String& S, size_t& I) {
+    const char32_t C = S[I++];
+    if (C >= 0xD800 && C <= 0xDBFF && I < S.size() && S[I] >= 0xDC00 && S[I] <= 0xDFFF)
+        return 0x10000 + ((C - 0xD800) << 10) + (char32_t(S[I++]) - 0xDC00);
+    return C;
+}
+
+} // namespace
+
+int CompareText(const String& S1, const String& S2) {
+    // ASCII pairs compare at once; from the first unit that is not ASCII on, code point by code
+    // point through the fold.
+    const size_t N = std::min(S1.size(), S2.size());
+    size_t I = 0;
+    for (; I < N; ++I) {
+        const Char A = S1[I], B = S2[I];
+        if (A >= 0x80 || B >= 0x80) break;
+        const Char UA = AsciiUpper(A), UB = AsciiUpper(B);
+        if (UA != UB) return UA < UB ? -1 : 1;
+    }
+    size_t J = I;
+    while (I < S1.size() && J < S2.size()) {
+        const char32_t A = FoldKey(NextCodePoint(S1, I)), B = FoldKey(NextCodePoint(S2, J));
+        if (A != B) return A < B ? -1 : 1;
+    }
+    return I < S1.size() ? 1 : (J < S2.size() ? -1 : 0);
+}
+
+String FoldedText(const String& S) {
+    String R;
+    R.reserve(S.size());
+    for (size_t I = 0; I < S.size();) {
+        const size_t From = I;
+        const char32_t C = NextCodePoint(S, I), F = FoldKey(C);
+        // A fold that would change the text's length keeps the character: positions found in the
+        // folded copy are positions in the text.
+        if (F <= 0xFFFF && I - From == 1)
+            R.push_back(Char(F));
+        else if (F > 0xFFFF && I - From == 2) {
+            R.push_back(Char(0xD800 + ((F - 0x10000) >> 10)));
+            R.push_back(Char(0xDC00 + ((F - 0x10000) & 0x3FF)));
+        } else
+            R.append(S, From, I - From);
+    }
+    return R;
+}
+
 bool SameText(const String& S1, const String& S2) {
-    return S1.size() == S2.size() && CompareText(S1, S2) == 0;
+    return CompareText(S1, S2) == 0;
 }
 
 namespace {
@@ -214,8 +285,7 @@ bool AnsiSameStr(const String& S1, const String& S2) {
     return S1 == S2;
 }
 bool AnsiSameText(const String& S1, const String& S2) {
-    // Folding keeps the length of every letter it compares.
-    return S1.size() == S2.size() && AnsiCompareText(S1, S2) == 0;
+    return SameText(S1, S2);
 }
 
 // --- Positions, pieces and padding -------------------------------------------------------------
@@ -405,7 +475,7 @@ bool ContainsStr(const String& Text, const String& SubText) {
 }
 
 bool ContainsText(const String& Text, const String& SubText) {
-    return Pos(AnsiUpperCase(SubText), AnsiUpperCase(Text)) > 0;
+    return Pos(FoldedText(SubText), FoldedText(Text)) > 0;
 }
 
 // --- Integers ----------------------------------------------------------------------------------

@@ -85,13 +85,27 @@ bool ContainsText(const String& Text, const String& SubText);
 
 // --- Case -------------------------------------------------------------------------------------
 
-// ASCII-only case mapping and comparison, as the class library's plain routines do.
+// "Without regard to letter case" is one fold for every letter: CompareText, SameText (and
+// AnsiSameText, StartsText, EndsText, ContainsText) compare the texts code point by code point
+// after simple case folding, so "Ä" matches "ä" and "Σ" "ς" wherever a text, a name or a key is
+// compared so; ASCII text orders as its A-Z upper case does. UpperCase/LowerCase map each character
+// by its simple (one-to-one) Unicode mapping. The roads are listed in src/platform/BEHAVIOURS.md
+// ("Letter case").
 String UpperCase(const String& S);
 String LowerCase(const String& S);
 int CompareStr(const String& S1, const String& S2);  // ordinal: <0, 0, >0
-int CompareText(const String& S1, const String& S2); // ordinal after ASCII upper-casing
+int CompareText(const String& S1, const String& S2); // ordinal after the fold
 bool SameStr(const String& S1, const String& S2);
 bool SameText(const String& S1, const String& S2);
+// S with every character folded as CompareText folds it, where that keeps the text's length.
+String FoldedText(const String& S);
+
+// A-Z only: for the few steps that name ASCII letter case (identifiers of a class's properties
+// and enumerations, a set's names, a padded delimiter word, a peer that folds so).
+String AsciiUpperCase(const String& S);
+String AsciiLowerCase(const String& S);
+int AsciiCompareText(const String& S1, const String& S2);
+bool AsciiSameText(const String& S1, const String& S2);
 
 // Unicode-aware case mapping and comparison ("Ansi" names are the locale-aware ones). The
 // mapping is the simple one, character for character, so that a text keeps its length and a
@@ -114,7 +128,7 @@ char32_t UnicodeLowerChar(char32_t CodePoint);
 int AnsiCompareStr(const String& S1, const String& S2);
 int AnsiCompareText(const String& S1, const String& S2); // case-blind (full case folding)
 bool AnsiSameStr(const String& S1, const String& S2);
-bool AnsiSameText(const String& S1, const String& S2);
+bool AnsiSameText(const String& S1, const String& S2); // the one fold: SameText
 
 // --- Integers ---------------------------------------------------------------------------------
 

@@ -99,7 +99,8 @@ String Quoted(const String& Name) {
 }
 
 TFieldType TypeOfColumn(const String& Declared, int& Size) {
-    String T = UpperCase(Trim(Declared));
+    // SQLite reads a declared type's words without regard to A-Z case only.
+    String T = AsciiUpperCase(Trim(Declared));
     Size = 0;
     size_t Open = T.find(u'(');
     String Base = Trim(T.substr(0, Open));
@@ -277,7 +278,8 @@ void TSQLiteDataSet::RunQuery() {
     // cannot tell a computed column's type again); another query's columns make them anew.
     bool SameColumns = FieldDefs().Count() == Columns;
     for (int I = 0; SameColumns && I < Columns; ++I)
-        SameColumns = SameText(FieldDefs()[I].Name, Utf8ToString(Sql.column_name(S, I)));
+        // Column names are told apart as SQLite tells them: A-Z folds, nothing else.
+        SameColumns = AsciiSameText(FieldDefs()[I].Name, Utf8ToString(Sql.column_name(S, I)));
     TQueryCells Cells;
     int Rc;
     bool First = true;
@@ -687,7 +689,7 @@ namespace {
 
 // The key list of a CREATE INDEX statement: the text inside the parentheses after ON table.
 String KeyListOf(const String& Sql) {
-    size_t On = UpperCase(Sql).find(u" ON ");
+    size_t On = AsciiUpperCase(Sql).find(u" ON ");
     size_t Open = Sql.find(u'(', On == String::npos ? 0 : On);
     if (Open == String::npos) return String();
     int Depth = 0;

@@ -227,17 +227,35 @@ TEST(Strings, StartsEndsContains) {
     }
 }
 
-TEST(Strings, PlainCaseRoutinesAreAsciiOnlyAnsiOnesAreUnicode) {
-    EXPECT_EQ(UpperCase(u"abc-äö"), u"ABC-äö");
-    EXPECT_EQ(LowerCase(u"ABC-ÄÖ"), u"abc-ÄÖ");
+// One fold for "without regard to letter case"; A-Z only where asked for by name.
+TEST(Strings, CaseRoutinesFoldEveryLetterAndTheAsciiOnesAToZOnly) {
+    EXPECT_EQ(UpperCase(u"abc-äö-ǆ-𐐨"), u"ABC-ÄÖ-Ǆ-𐐀");
+    EXPECT_EQ(LowerCase(u"ABC-ÄÖ-𐐀"), u"abc-äö-𐐨");
+    EXPECT_EQ(UpperCase(u"straße"), u"STRAßE"); // one-to-one: the text keeps its length
     EXPECT_EQ(AnsiUpperCase(u"abc-äö"), u"ABC-ÄÖ");
     EXPECT_EQ(AnsiLowerCase(u"ABC-ÄÖ"), u"abc-äö");
-    EXPECT_EQ(CompareText(u"abc", u"ABC"), 0);
-    EXPECT_LT(CompareText(u"abc", u"ABD"), 0);
-    EXPECT_GT(CompareText(u"b", u"A"), 0);
-    EXPECT_LT(CompareText(u"ab", u"abc"), 0);
-    EXPECT_FALSE(SameText(u"ä", u"Ä"));
-    EXPECT_TRUE(AnsiSameText(u"ä", u"Ä"));
+    EXPECT_EQ(AsciiUpperCase(u"abc-äö"), u"ABC-äö");
+    EXPECT_EQ(AsciiLowerCase(u"ABC-ÄÖ"), u"abc-ÄÖ");
+    struct Case {
+        const char16_t *A, *B;
+        int Compare;    // CompareText's sign
+        bool AsciiSame; // AsciiSameText
+    };
+    const Case Cases[] = {
+        {u"abc", u"ABC", 0, true},   {u"abc", u"ABD", -1, false}, {u"b", u"A", 1, false},
+        {u"ab", u"abc", -1, false},  {u"ä", u"Ä", 0, false},      {u"Über", u"üBER", 0, false},
+        {u"aä", u"AÖ", -1, false},   {u"𐐨x", u"𐐀X", 0, false},    {u"Σίσυφος", u"ΣΊΣΥΦΟΣ", 0, false},
+        {u"ß", u"SS", 1, false},     {u"", u"", 0, true},         {u"ı", u"I", 1, false},
+        {u"\u212a", u"k", 0, false}, {u"_", u"a", 1, false},
+    };
+    for (const Case& C : Cases) {
+        EXPECT_EQ(CompareText(C.A, C.B), C.Compare) << U8(C.A) << " " << U8(C.B);
+        EXPECT_EQ(CompareText(C.B, C.A), -C.Compare) << U8(C.A) << " " << U8(C.B);
+        EXPECT_EQ(SameText(C.A, C.B), C.Compare == 0) << U8(C.A) << " " << U8(C.B);
+        EXPECT_EQ(AnsiSameText(C.A, C.B), C.Compare == 0) << U8(C.A) << " " << U8(C.B);
+        EXPECT_EQ(AsciiSameText(C.A, C.B), C.AsciiSame) << U8(C.A) << " " << U8(C.B);
+    }
+    EXPECT_GT(AsciiCompareText(u"ä", u"Ä"), 0);
     EXPECT_LT(AnsiCompareStr(u"a", u"A"), 0);
     EXPECT_LT(AnsiCompareStr(u"A", u"b"), 0);
     EXPECT_GT(CompareStr(u"b", u"a"), 0);
@@ -313,6 +331,10 @@ TEST(Strings, AnsiCaseRoutinesAnswerAsTheToolkitsRulesOverRandomText) {
         const int Want = Sign(QString::compare(Q(A), Q(B), Qt::CaseInsensitive));
         ASSERT_EQ(AnsiCompareText(A, B), Want) << StringToUtf8(A) << " / " << StringToUtf8(B);
         ASSERT_EQ(AnsiSameText(A, B), Want == 0) << StringToUtf8(A) << " / " << StringToUtf8(B);
+        ASSERT_EQ(SameText(A, B), Want == 0) << StringToUtf8(A) << " / " << StringToUtf8(B);
+        if (!B.empty()) {
+            ASSERT_TRUE(ContainsText(A + FromQ(Q(B).toCaseFolded()), B)) << StringToUtf8(B);
+        }
         ASSERT_EQ(AnsiUpperCase(A), Simple(A, true)) << StringToUtf8(A);
         ASSERT_EQ(AnsiLowerCase(A), Simple(A, false)) << StringToUtf8(A);
     }
