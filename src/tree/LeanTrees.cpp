@@ -468,8 +468,12 @@ void TBaseLeanTree::SettleForHandler() {
 }
 
 bool TBaseLeanTree::WalkHandlersBound() const {
-    return OnStateChange || OnInitNode || OnInitChildren || OnExpanding || OnExpanded || OnCollapsing ||
-           OnCollapsed || OnMeasureItem;
+    if (OnStateChange || OnInitNode || OnInitChildren || OnExpanding || OnExpanded || OnCollapsing ||
+        OnCollapsed || OnMeasureItem)
+        return true;
+    // A collapse that frees its children fires the freeing's handlers too.
+    return TreeOptions()->AutoOptions().Contains(toAutoFreeOnCollapse) &&
+           (OnFreeNode || OnFocusChanged || OnRemoveFromSelection);
 }
 
 Cardinal TBaseLeanTree::VisibleChildTally(PLeanNode Node) const {
@@ -1244,7 +1248,6 @@ void TBaseLeanTree::WriteNodeHeight(PLeanNode Node, Cardinal Value) {
     const int Difference = static_cast<int>(Value) - static_cast<int>(Node->NodeHeight);
     Node->NodeHeight = static_cast<Word>(Value);
     if (!IsEffectivelyFiltered(Node)) ChangeTotalHeight(Node, Difference, true);
-    if (FStates.Contains(tsEditing) && FFocusedNode == Node) PlaceEditor();
     if (!FStates.Contains(tsValidating) && FullyVisible(Node) && !IsEffectivelyFiltered(Node)) {
         MarkCacheInvalid();
         if (FUpdateCount == 0 && !FStates.Contains(tsPainting) && !FStates.Contains(tsSizing)) {
@@ -1253,6 +1256,8 @@ void TBaseLeanTree::WriteNodeHeight(PLeanNode Node, Cardinal Value) {
             UpdateScrollBars(true);
         }
     }
+    // Any row's new height may move the edited one: the editor follows its row.
+    if (FStates.Contains(tsEditing)) PlaceEditor();
 }
 
 void TBaseLeanTree::SetRootNodeCount(Cardinal Value) {

@@ -724,6 +724,53 @@ TEST(TreeScreen, EventsOfAFullExpandOrCollapseSeeTheRangesOfSingleToggles) {
     EXPECT_EQ(Run(Walk), OneByOne);
 }
 
+// A collapse that frees its children fires the freeing's handlers: inside a full collapse they too
+// find both ranges as the same collapses made one by one leave them.
+TEST(TreeScreen, HandlersOfTheFreeingInAFullCollapseSeeTheRangesOfSingleCollapses) {
+    SCREEN_TEST();
+    auto Run = [](bool Walk) {
+        TTreeScreen S(400, 400);
+        S.Tree->TreeOptions()->SetAutoOptions(S.Tree->TreeOptions()->AutoOptions() +
+                                              TLTAutoOptions{toAutoFreeOnCollapse});
+        PLeanNode Top = S.Add(nullptr, {u"A"});
+        std::vector<PLeanNode> Children;
+        for (const char16_t* Child : {u"First child", u"Second child", u"Third child"}) {
+            Children.push_back(S.Add(Top, {Child}));
+            for (const char16_t* Leaf : {u"A leaf with a long text", u"Another leaf"})
+                S.Add(Children.back(), {Leaf});
+        }
+        S.Tree->FullExpand();
+        // Every node is initialised now: no handler but the freeing's is bound for the collapse.
+        S.Tree->OnInitNode = nullptr;
+        // A leaf focused and selected: its freeing moves the focus and the selection.
+        PLeanNode Leaf = Children[2]->FirstChild;
+        S.Tree->SetFocusedNode(Leaf);
+        S.Tree->SetNodeSelected(Leaf, true);
+        std::vector<std::string> Seen;
+        auto Note = [&](const char* Event) {
+            Seen.push_back(std::string(Event) + ": x " + std::to_string(S.Tree->RangeX()) + ", y " +
+                           std::to_string(S.Tree->RangeY()));
+        };
+        S.Tree->OnFreeNode = [&](TBaseLeanTree*, PLeanNode) { Note("free"); };
+        S.Tree->OnFocusChanged = [&](TBaseLeanTree*, PLeanNode, TColumnIndex) { Note("focus"); };
+        S.Tree->OnRemoveFromSelection = [&](TBaseLeanTree*, PLeanNode) { Note("unselect"); };
+        if (Walk) {
+            S.Tree->FullCollapse();
+        } else {
+            // The walk's order: back up from the last row shown.
+            for (PLeanNode Node : {Children[2], Children[1], Children[0], Top})
+                S.Tree->ToggleNode(Node);
+        }
+        S.Tree->OnFreeNode = nullptr;
+        S.Tree->OnFocusChanged = nullptr;
+        S.Tree->OnRemoveFromSelection = nullptr;
+        return Seen;
+    };
+    const std::vector<std::string> OneByOne = Run(false);
+    ASSERT_GE(OneByOne.size(), 9u);
+    EXPECT_EQ(Run(true), OneByOne);
+}
+
 // The window comes inside tsWindowCreating, whose size message runs no size handling; the
 // auto-size column fits the new client, and spring columns share the first resize after it.
 TEST(TreeScreen, TheWindowIsCreatedInsideItsCreatingState) {

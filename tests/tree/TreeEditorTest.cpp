@@ -239,6 +239,47 @@ TEST(TreeEditor, TheEditorFollowsItsCellWhenAColumnBeforeItIsResized) {
     EXPECT_EQ(Editor->Left(), E.Tree->GetDisplayRect(E["d"], 1, true, true).Left);
 }
 
+// The editor stays over its row whatever moves the row: a row above it growing (set directly or
+// measured again), and the view scrolling with no background picture (the window's pixels move,
+// and its child windows with them).
+TEST(TreeEditor, TheEditorFollowsItsRowWhenTheRowMoves) {
+    SCREEN_TEST();
+    const std::vector<std::string> Many = {"a", "a/b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"};
+    struct TMove {
+        const char* Name;
+        std::function<void(TEditing&)> Move;
+    };
+    int Measured = 0;
+    const TMove Moves[] = {
+        {"a row above grows", [](TEditing& E) { E.Tree->SetNodeHeight(E["a"], 40); }},
+        {"a row above is measured again",
+         [&](TEditing& E) {
+             E.Tree->TreeOptions()->SetMiscOptions(E.Tree->TreeOptions()->MiscOptions() +
+                                                   TLTMiscOptions{toVariableNodeHeight});
+             E.Tree->OnMeasureItem = [&](TBaseLeanTree*, TCanvas*, PLeanNode Node, int& Height) {
+                 if (Node == E["c"]) Height = Measured;
+             };
+             Measured = 44;
+             E.Tree->ReinitNode(E["c"], false);
+         }},
+        {"the view scrolls down",
+         [](TEditing& E) {
+             E.Tree->SetOffsetY(E.Tree->OffsetY() - 2 * static_cast<int>(E.Tree->DefaultNodeHeight()));
+         }},
+    };
+    for (const TMove& M : Moves) {
+        SCOPED_TRACE(M.Name);
+        TEditing E(Many);
+        E.StartEdit("d");
+        const int Before = E.Editor()->Top();
+        M.Move(E);
+        ProcessMessages();
+        ASSERT_TRUE(E.Tree->IsEditing());
+        EXPECT_NE(E.Editor()->Top(), Before);
+        EXPECT_EQ(E.Editor()->Top(), E.Tree->GetDisplayRect(E["d"], ColumnNone, true, true).Top);
+    }
+}
+
 TEST(TreeEditor, WrappedRowsAreMeasuredAgainWhenAColumnIsResized) {
     SCREEN_TEST();
     TEditing E;
