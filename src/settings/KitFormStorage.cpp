@@ -492,11 +492,12 @@ void TKitStoredValue::Published(TPublisher<TKitStoredValue>& P) {
     using C = TKitStoredValue;
     P.Property(u"Name", &C::Name, &C::SetName);
     // Text through the type information, which a store's collections and objects read back as a
-    // string value; a form definition keeps the value with its kind (DefineProperties).
+    // string value; a form definition keeps the value with its kind (DefineProperties, which the
+    // form writer and reader take for it). Stored only when not empty.
     P.Property(
          u"Value", [](C* V) { return StoredValueText(V->Value()); },
          [](C* V, const String& Text) { V->SetValue(Text); })
-        .Stored(false);
+        .Stored([](C* V) { return !std::holds_alternative<std::monostate>(V->Value()); });
     P.Property(u"KeyString", &C::KeyString, &C::SetKeyString);
     P.Property(u"OnSave", &C::OnSave);
     P.Property(u"OnRestore", &C::OnRestore);

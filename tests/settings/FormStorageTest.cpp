@@ -230,22 +230,28 @@ TEST_F(TFormStorageTest, StoredValuesComeBackThroughAStoresCollectionAsText) {
         {true, u"True"},
         {String(u"\u00e4 = \u00df"), u"\u00e4 = \u00df"},
     };
-    TKitStoredValues Written(nullptr);
-    for (const auto& [Value, Text] : Cases) {
-        TKitStoredValue* V = Written.Add();
-        V->SetName(u"V" + IntToStr(V->Index()));
-        V->SetValue(Value);
-    }
-    TStorePtr Store = NewStore(File);
-    Store->WriteCollection(u"Values", &Written);
-    Store->Flush();
-    EXPECT_TRUE(HasLine(File, "Value=42"));
-    TKitStoredValues Read(nullptr);
-    EXPECT_EQ(NewStore(File)->ReadCollection(u"Values", &Read), int(std::size(Cases)));
-    ASSERT_EQ(Read.Count(), int(std::size(Cases)));
-    for (int I = 0; I < Read.Count(); ++I) {
-        EXPECT_EQ(U8(Read.Items(I)->Name()), "V" + std::to_string(I));
-        EXPECT_TRUE(Read.Items(I)->Value() == TKitStoredValueData(Cases[I].second)) << I;
+    // A value that is not empty is stored, also where the store leaves out what is at its default.
+    for (const bool StoreDefaults : {true, false}) {
+        SCOPED_TRACE(StoreDefaults ? "defaults stored" : "defaults left out");
+        TKitStoredValues Written(nullptr);
+        for (const auto& [Value, Text] : Cases) {
+            TKitStoredValue* V = Written.Add();
+            V->SetName(u"V" + IntToStr(V->Index()));
+            V->SetValue(Value);
+        }
+        DeleteFile(File);
+        TStorePtr Store = NewStore(File);
+        Store->StorageOptions()->SetStoreDefaultValues(StoreDefaults);
+        Store->WriteCollection(u"Values", &Written);
+        Store->Flush();
+        EXPECT_TRUE(HasLine(File, "Value=42"));
+        TKitStoredValues Read(nullptr);
+        EXPECT_EQ(NewStore(File)->ReadCollection(u"Values", &Read), int(std::size(Cases)));
+        ASSERT_EQ(Read.Count(), int(std::size(Cases)));
+        for (int I = 0; I < Read.Count(); ++I) {
+            EXPECT_EQ(U8(Read.Items(I)->Name()), "V" + std::to_string(I));
+            EXPECT_TRUE(Read.Items(I)->Value() == TKitStoredValueData(Cases[I].second)) << I;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/base/Streams.h"
 #include "platform/base/Strings.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -178,6 +179,10 @@ void TFiler::DefineBinaryProperty(const String& Name, const std::function<void(T
 
 void TWriter::DefineProperty(const String& Name, const TReaderProc&, const TWriterProc& WriteData,
                              bool HasData) {
+    if (FDefinedNames) {
+        FDefinedNames->push_back(Name);
+        return;
+    }
     if (!HasData || !WriteData) return;
     WriteName(FPropPath + Name);
     WriteData(this);
@@ -256,9 +261,7 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo* Prop) {
             // A part of the object (a font, a gutter): its properties under the part's name.
             const String Saved = FPropPath;
             FPropPath = Name + u".";
-            for (const TPropInfo* P : GetPropList(Sub))
-                WriteProperty(Sub, P);
-            Sub->DefineProperties(this);
+            WritePublishedAndDefined(Sub);
             FPropPath = Saved;
         }
     }
@@ -268,10 +271,19 @@ void TWriter::WriteProperties(TPersistent* Instance) {
     TValueScope<TComponent*> Root(FLookupRoot, FLookupRoot ? FLookupRoot
                                                : FRoot     ? FRoot
                                                            : dynamic_cast<TComponent*>(Instance));
-    for (const TPropInfo* P : GetPropList(Instance))
-        WriteProperty(Instance, P);
-    Instance->DefineProperties(this);
+    WritePublishedAndDefined(Instance);
     WriteListEnd();
+}
+
+void TWriter::WritePublishedAndDefined(TPersistent* Instance) {
+    std::vector<String> Defined;
+    {
+        TValueScope<std::vector<String>*> Probe(FDefinedNames, &Defined);
+        Instance->DefineProperties(this);
+    }
+    for (const TPropInfo* P : GetPropList(Instance))
+        if (std::find(Defined.begin(), Defined.end(), P->Name) == Defined.end()) WriteProperty(Instance, P);
+    Instance->DefineProperties(this);
 }
 
 void TWriter::WriteComponent(TComponent* Root) {
@@ -618,9 +630,10 @@ void TReader::ReadProperty(TPersistent* Instance) {
     // A collection is filled in place: its property needs no writer.
     if (const TPropInfo* Prop = GetPropInfo(Target, Name);
         Prop && (Prop->Writer || (Prop->PropType->Kind == tkClass && Prop->Reader))) {
-        // A property that is never written as published, yet found in a definition, was written by
-        // the object's own defined property of that name: that one reads it back, with its kind.
-        if (!Prop->StoredConst && !Prop->StoredProc) {
+        // A property that the object also defines itself was written by that defined property: that
+        // one reads it back, with its kind. Only a property with a rule of its own for being stored
+        // can be such a one (the writer leaves it to the defined one).
+        if (!Prop->StoredConst || Prop->StoredProc) {
             FPropName = Name;
             Target->DefineProperties(this);
             const bool Defined = FPropName.empty();

@@ -102,9 +102,15 @@ public:
 private:
     String FPropPath;
     TComponent* FLookupRoot = nullptr; // the root of the properties being written
+    // While set, DefineProperty only notes the names an object defines.
+    std::vector<String>* FDefinedNames = nullptr;
     void WriteBytes(const void* Data, int Count);
     void WriteName(const String& Name);
     void WriteProperty(TPersistent* Instance, const TPropInfo* Prop);
+    // The published properties of Instance, then the ones it defines itself. A name it defines is
+    // its own in a definition (written with the value's kind), though published under that name
+    // too: the published one serves the settings stores, which list properties by name.
+    void WritePublishedAndDefined(TPersistent* Instance);
 };
 
 class TReader : public TFiler {
