@@ -51,13 +51,36 @@ endfunction()
 # built in units compiles on its own, as the developer configuration compiles it: a unit hides a
 # file's missing include when a neighbour in it includes the header. It parses each file for syntax
 # only, without precompiled headers (which would hide a missing standard include), and makes no
-# object, so that CI pays little for it.
+# object. It leaves out what the build in units has already compiled with nothing before it: the
+# files kept out of the units, and the first file of each unit.
 add_custom_target(sources_alone)
 
 # The check of one target, made at the end of its folder's list (morvane_unity defers it there), so
 # that it sees the target's final options and libraries and the folder's imported targets.
 function(morvane_source_alone_check target)
     get_target_property(sources ${target} SOURCES)
+    if(MORVANE_UNITY)
+        # The units take the target's files in their order, eight at a time (morvane_unity), each
+        # unit's first file first.
+        get_target_property(batch ${target} UNITY_BUILD_BATCH_SIZE)
+        set(checked "")
+        set(index 0)
+        foreach(file ${sources})
+            get_source_file_property(alone ${file} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+            if(NOT file MATCHES "\\.cpp$" OR alone)
+                continue()
+            endif()
+            math(EXPR place "${index} % ${batch}")
+            if(NOT place EQUAL 0)
+                list(APPEND checked ${file})
+            endif()
+            math(EXPR index "${index} + 1")
+        endforeach()
+        set(sources ${checked})
+        if(NOT sources)
+            return()
+        endif()
+    endif()
     add_library(${target}_alone OBJECT EXCLUDE_FROM_ALL ${sources})
     foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_LIBRARIES)
         get_target_property(value ${target} ${property})
@@ -65,7 +88,8 @@ function(morvane_source_alone_check target)
             set_property(TARGET ${target}_alone PROPERTY ${property} ${value})
         endif()
     endforeach()
-    target_compile_options(${target}_alone PRIVATE -fsyntax-only)
+    # A parse needs no optimisation nor debug information, which still cost some of its time.
+    target_compile_options(${target}_alone PRIVATE -fsyntax-only -O0 -g0)
     add_dependencies(sources_alone ${target}_alone)
 endfunction()
 
