@@ -204,7 +204,9 @@ int TCustomCodeEdit::SearchReplace(const String& ASearch, const String& AReplace
                 PlaceCaret({Found + ReplaceLen, CaretY()}, !PaintLocked);
                 if (SearchLen != ReplaceLen && Action != raSkip) {
                     Offset += ReplaceLen - SearchLen;
-                    if (FActiveSelectionMode != smColumn && CaretY() == End.Line) {
+                    // The range's end moves with the text unless it is a block's columns, which
+                    // stay for every row: the block's mode, not the mode the replacements leave.
+                    if (!ColumnRange && CaretY() == End.Line) {
                         End.Char += ReplaceLen - SearchLen;
                         SetBlockEnd(End);
                     }

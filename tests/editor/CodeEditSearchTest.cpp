@@ -627,6 +627,74 @@ TEST_F(CodeEditSearch, AReplaceAllOverALoadedTextReplacesEveryHitInEveryState) {
     EXPECT_GT(Replaced(Text, u"Q", u"").second, 300);
 }
 
+// Replace All in the selection walks the block by the block's own mode, whatever mode the user
+// has chosen for the next selection: a column block's columns stay for every row, and the end
+// of a block of text moves with the replacements on its last line.
+TEST_F(CodeEditSearch, EveryRowOfABlockIsReplacedAlikeWhateverTheUsersMode) {
+    const struct {
+        const char* Name;
+        TCodeSelectionMode Block, User;
+        TBufferCoord SelBegin, SelEnd;
+        const char16_t* Text;
+        int Result;
+        const char* After;
+    } Cases[] = {
+        {"a column block, the user's mode normal",
+         smColumn,
+         smNormal,
+         {3, 1},
+         {6, 2},
+         u"x.b.b.x\r\nx.b.b.x",
+         2,
+         "x.bb.b.x\r\nx.bb.b.x"},
+        {"a column block, the user's mode line",
+         smColumn,
+         smLine,
+         {3, 1},
+         {6, 3},
+         u"x.b.b.x\r\nx.b.b.x\r\nx.b.b.x",
+         3,
+         "x.bb.b.x\r\nx.bb.b.x\r\nx.bb.b.x"},
+        {"a column block in column mode",
+         smColumn,
+         smColumn,
+         {3, 1},
+         {6, 2},
+         u"x.b.b.x\r\nx.b.b.x",
+         2,
+         "x.bb.b.x\r\nx.bb.b.x"},
+        {"a block of text, the user's mode column",
+         smNormal,
+         smColumn,
+         {1, 1},
+         {4, 2},
+         u"b.b\r\nb.b",
+         4,
+         "bb.bb\r\nbb.bb"},
+        {"a block of text in normal mode",
+         smNormal,
+         smNormal,
+         {1, 1},
+         {4, 2},
+         u"b.b\r\nb.b",
+         4,
+         "bb.bb\r\nbb.bb"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Edit->SetSelectionMode(C.User);
+        Edit->SetText(C.Text);
+        Edit->SetActiveSelectionMode(C.Block);
+        Edit->SetCaretAndSelection(C.SelEnd, C.SelBegin, C.SelEnd);
+        Edit->ClearUndo();
+        EXPECT_EQ(Edit->SearchReplace(u"b", u"bb", Opts({ssoReplaceAll, ssoSelectedOnly})), C.Result);
+        EXPECT_EQ(U8(Edit->Text()), C.After);
+        Edit->Undo();
+        EXPECT_EQ(U8(Edit->Text()), U8(C.Text));
+    }
+    Edit->SetSelectionMode(smNormal);
+}
+
 TEST_F(CodeEditSearch, OneUndoTakesBackAReplaceAllAndOneRedoDoesItAgain) {
     const struct {
         const char* Name;
