@@ -685,7 +685,8 @@ void TCustomCodeEdit::TypeImeString(const String& S) {
     const int X = FCaretX;
     const int Y = FCaretY;
     String T = LineText();
-    if (X > static_cast<int>(T.size()) + 1) T.append(static_cast<size_t>(X - 1) - T.size(), u' ');
+    const int L = static_cast<int>(T.size());
+    if (X > L + 1) T.append(static_cast<size_t>(X - 1 - L), u' ');
     const bool WasPastEol = FOptions.Contains(eoScrollPastEol);
     FOptions.Include(eoScrollPastEol);
     TScopeExit Restore([this, WasPastEol] {
@@ -699,6 +700,11 @@ void TCustomCodeEdit::TypeImeString(const String& S) {
     T.insert(static_cast<size_t>(X - 1), S);
     StoreLine(Y - 1, T);
     const int NewX = X + static_cast<int>(S.size());
+    // Blanks that filled the line up to the caret are their own record, as for a typed
+    // character, so that Undo takes them away too.
+    BeginUndoBlock();
+    TScopeExit End([this] { EndUndoBlock(); });
+    if (X > L + 1) FUndoList->AddChange(crWhiteSpaceAdd, {X, Y}, {L + 1, Y}, String(), smNormal);
     FUndoList->AddChange(crInsert, {X, Y}, {NewX, Y}, Removed, smNormal);
     if (BufferToDisplayPos({NewX, Y}).Column >= FLeftChar + FCharsInWindow && FCharsInWindow > 0)
         SetLeftChar(FLeftChar + std::min(25, FCharsInWindow - 1));

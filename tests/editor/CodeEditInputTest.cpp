@@ -701,3 +701,53 @@ TEST_F(CodeEditInput, BackspaceAfterTheIndentationIsUndoneToTheTextBefore) {
         EXPECT_EQ(TextOf(Edit), Redone);
     }
 }
+
+// A string from the input method past a line's end fills the line up to the caret, as a typed
+// letter does: Ctrl+Z takes the blanks away with it, back to exactly the text and caret before,
+// and Ctrl+Shift+Z puts both back.
+TEST_F(CodeEditInput, AComposedStringPastTheLineEndIsUndoneAndRedoneExactly) {
+    const struct {
+        const char* Name;
+        bool Overwrite;
+        bool Trim;
+        const char16_t* Before; // "~" past the line's end
+        const char* After;      // "?" the composed letter
+    } Cases[] = {
+        {"after a line break", false, false, u"ab|cd", "ab  ?|\ncd"},
+        {"on an empty line", false, false, u"ab\n~~~|\ncd", "ab\n   ?|\ncd"},
+        {"in overwrite mode", true, false, u"ab~~|\ncd", "ab  ?|\ncd"},
+        {"trimming blanks", false, true, u"ab~~|\ncd", "ab  ?|\ncd"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Edit->SetOptions({eoScrollPastEol});
+        SetOption(eoTrimTrailingSpaces, C.Trim);
+        Edit->SetInsertMode(!C.Overwrite);
+        PutMarked(Edit, C.Before);
+        const std::string First = ShowMarked(Edit);
+        const bool Break = First.find('\n') == std::string::npos;
+        if (Break) {
+            // "abcd" broken after "ab", the caret then put past the new line's end.
+            SynthKey(Edit, VK_RETURN);
+            ProcessMessages();
+            Edit->SetCaretXY({5, 1});
+        }
+        const std::string Before = ShowMarked(Edit);
+        SynthInputMethod(Edit, u"", u"\u00EA");
+        ProcessMessages();
+        EXPECT_EQ(ShowMarked(Edit), C.After);
+        SynthKey(Edit, 'Z', {ssCtrl});
+        ProcessMessages();
+        EXPECT_EQ(ShowMarked(Edit), Before);
+        if (Break) {
+            SynthKey(Edit, 'Z', {ssCtrl});
+            ProcessMessages();
+            EXPECT_EQ(ShowMarked(Edit), First);
+            SynthKey(Edit, 'Z', {ssCtrl, ssShift});
+        }
+        SynthKey(Edit, 'Z', {ssCtrl, ssShift});
+        ProcessMessages();
+        EXPECT_EQ(ShowMarked(Edit), C.After);
+    }
+    Edit->SetInsertMode(true);
+}
