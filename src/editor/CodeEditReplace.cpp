@@ -158,6 +158,7 @@ void TCustomCodeEdit::RecordChangedStretch(int First, int Last, const std::funct
     const bool HadSelection = SelAvail();
     const TBufferCoord Anchor = FBlockBegin, Moving = FBlockEnd, Caret = CaretXY();
     const TCodeSelectionMode Mode = FActiveSelectionMode;
+    const int Ignored = FUndoList->IgnoredChanges();
     BeginUndoBlock();
     TScopeExit End([this] { EndUndoBlock(); });
     {
@@ -170,7 +171,9 @@ void TCustomCodeEdit::RecordChangedStretch(int First, int Last, const std::funct
         Change();
     }
     const String After = JoinedLines(First, Last + FLines->Count() - Count);
-    if (After == Before && FLines->Count() == Count) return;
+    // A command that put back the same text is still an edit (it discards what could be
+    // redone): its step gives back the selection and the caret. One that changed nothing is not.
+    if (After == Before && FLines->Count() == Count && FUndoList->IgnoredChanges() == Ignored) return;
     // Undo ends with the selection, in its mode, and the caret as they were.
     if (HadSelection) FUndoList->AddChange(crSelection, Anchor, Moving, String(), Mode);
     FUndoList->AddChange(crCaret, Caret, Caret, String(), Mode);

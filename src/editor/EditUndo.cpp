@@ -38,7 +38,10 @@ int TCodeEditUndoList::NextNumber(int Number) {
 
 void TCodeEditUndoList::AddChange(TCodeChangeReason AReason, TBufferCoord AStart, TBufferCoord AEnd,
                                   const String& ChangeText, TCodeSelectionMode SelMode) {
-    if (FLockCount > 0) return;
+    if (FLockCount > 0) {
+        if (AReason != crGroupBreak) ++FIgnoredChanges;
+        return;
+    }
     int Number = FBlockChangeNumber;
     if (Number == 0) {
         Number = FNextChangeNumber;

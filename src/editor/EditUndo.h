@@ -74,6 +74,9 @@ public:
     // While locked, changes are ignored.
     void Lock();
     void Unlock();
+    // How many changes, group breaks aside, were ignored while locked: the list's lifetime
+    // count, so that the one who locked it learns whether anything asked to be recorded.
+    int IgnoredChanges() const { return FIgnoredChanges; }
     // From another undo list: copies of its items and its state, but neither its saved point nor its event.
     void Assign(TPersistent* Source) override;
 
@@ -109,6 +112,7 @@ private:
     // Full lists drop their oldest items at every new one: a deque drops them without moving the rest.
     std::deque<std::unique_ptr<TCodeEditUndoItem>> FItems;
     int FLockCount = 0;
+    int FIgnoredChanges = 0;
     int FMaxUndoActions = 1024;
     int FNextChangeNumber = 1;
     // The newest item's change number when the text was last marked unmodified; 0 for an empty list.

@@ -751,3 +751,63 @@ TEST_F(CodeEditInput, AComposedStringPastTheLineEndIsUndoneAndRedoneExactly) {
     }
     Edit->SetInsertMode(true);
 }
+
+// A new edit after Ctrl+Z discards what Ctrl+Shift+Z could redo, also one that puts back the
+// text it replaces: a letter typed over itself, selected or in overwrite mode, and Enter over a
+// selected line break. Ctrl+Z then gives back the text, and the caret it started from.
+TEST_F(CodeEditInput, AnEditThatPutsBackTheSameTextStillDiscardsTheRedo) {
+    struct TKey {
+        Word Key;
+        TShiftState Shift;
+    };
+    const struct {
+        const char* Name;
+        const char16_t* Before;
+        std::vector<TKey> Keys;
+        const char* After;
+        const char* Undone;
+    } Cases[] = {
+        {"a letter over itself", u"abc|", {{VK_LEFT, {ssShift}}, {'C', {}}}, "abc|", "ab|c"},
+        {"a letter over itself in a column block",
+         u"abc|",
+         {{'C', {ssCtrl, ssShift}}, {VK_LEFT, {ssShift}}, {'C', {}}},
+         "abc|",
+         "ab|c"},
+        {"a letter over itself in overwrite mode",
+         u"abc|",
+         {{VK_HOME, {}}, {VK_INSERT, {}}, {'A', {}}},
+         "a|bc",
+         "|abc"},
+        {"Enter over a selected line break",
+         u"ab|\ncd",
+         {{VK_RIGHT, {ssShift}}, {VK_RETURN, {}}},
+         "ab\n|cd",
+         "ab\n|cd"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Edit->SetOptions({eoAutoIndent});
+        Edit->SetInsertMode(true);
+        Edit->SetSelectionMode(smNormal);
+        PutMarked(Edit, C.Before);
+        const std::string Before = ShowMarked(Edit);
+        SynthKey(Edit, 'X');
+        SynthKey(Edit, 'Z', {ssCtrl});
+        ProcessMessages();
+        ASSERT_EQ(ShowMarked(Edit), Before);
+        ASSERT_TRUE(Edit->CanRedo());
+        for (const TKey& K : C.Keys)
+            SynthKey(Edit, K.Key, K.Shift);
+        ProcessMessages();
+        const std::string After = ShowMarked(Edit);
+        EXPECT_EQ(After, C.After);
+        SynthKey(Edit, 'Z', {ssCtrl, ssShift});
+        ProcessMessages();
+        EXPECT_EQ(ShowMarked(Edit), After) << "the x came back";
+        SynthKey(Edit, 'Z', {ssCtrl});
+        ProcessMessages();
+        EXPECT_EQ(ShowMarked(Edit), C.Undone);
+    }
+    Edit->SetInsertMode(true);
+    Edit->SetSelectionMode(smNormal);
+}
