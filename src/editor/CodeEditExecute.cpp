@@ -386,12 +386,13 @@ void TCustomCodeEdit::DeleteLastChar() {
     if (CaretXY() != Old) {
         if (DeletedAt.Char > 0 && DeletedAt != CaretXY()) {
             // Characters taken from the line's start, short of the caret: recorded where they
-            // were, and Undo ends with the caret where it was.
+            // were; Undo ends with the caret where it was, and Redo where the Backspace left it.
             BeginUndoBlock();
             TScopeExit EndBlock([this] { EndUndoBlock(); });
             FUndoList->AddChange(crCaret, Old, Old, String(), smNormal);
             FUndoList->AddChange(crSilentDelete, DeletedAt,
                                  {DeletedAt.Char + static_cast<int>(Deleted.size()), Y}, Deleted, smNormal);
+            FUndoList->AddChange(crCaret, CaretXY(), CaretXY(), String(), smNormal);
         } else {
             FUndoList->AddChange(crSilentDelete, CaretXY(), Old, Deleted, smNormal);
         }

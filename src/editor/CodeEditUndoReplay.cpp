@@ -15,10 +15,26 @@ bool IsEndMarker(TCodeChangeReason R) {
     return R == crAutoCompleteEnd || R == crPasteEnd || R == crSpecial1End || R == crSpecial2End;
 }
 
+bool IsPlaceItem(TCodeChangeReason R) {
+    return R == crCaret || R == crSelection;
+}
+
 // With eoGroupUndo, a step goes on into the item before it when that item is of the reason just
-// replayed (typing after typing), indentation aside.
+// replayed (typing after typing), indentation aside; putting back a caret or a selection is no
+// typing.
 bool GroupGoesOn(bool GroupUndo, TCodeChangeReason Done, const TCodeEditUndoItem& Next) {
-    return GroupUndo && Next.ChangeReason() == Done && Done != crIndent && Done != crUnindent;
+    return GroupUndo && Next.ChangeReason() == Done && Done != crIndent && Done != crUnindent &&
+           !IsPlaceItem(Done);
+}
+
+// The item of the next step that a typing group compares: a caret put back at the end of that
+// step (its newest item) is looked past, to the change it ends.
+const TCodeEditUndoItem& GroupedItem(const TCodeEditUndoList& List) {
+    const TCodeEditUndoItem* Next = List.PeekItem();
+    const TCodeEditUndoItem* Below = List.PeekItem(1);
+    if (Next->ChangeReason() == crCaret && Below && Below->ChangeNumber() == Next->ChangeNumber())
+        return *Below;
+    return *Next;
 }
 
 bool IsBeginMarker(TCodeChangeReason R) {
@@ -134,7 +150,7 @@ void TCustomCodeEdit::Undo() {
         const TCodeEditUndoItem* Next = FUndoList->PeekItem();
         if (!Next) break;
         if (!IsEndMarker(R) && Next->ChangeNumber() != Following &&
-            GroupGoesOn(FOptions.Contains(eoGroupUndo), Done, *Next))
+            GroupGoesOn(FOptions.Contains(eoGroupUndo), Done, GroupedItem(*FUndoList)))
             Following = Next->ChangeNumber();
         if (!(IsEndMarker(R) ? Next->ChangeReason() != Partner(R) : Next->ChangeNumber() == Following)) break;
     }
@@ -161,6 +177,8 @@ void TCustomCodeEdit::Redo() {
     IncPaintLock();
     TScopeExit Unlock([this] { DecPaintLock(); });
     int Following = N;
+    // The reason a typing group goes on by: a caret put back at a step's end is looked past.
+    TCodeChangeReason Grouped = crNothing;
     for (;;) {
         const TCodeChangeReason Done = FRedoList->PeekItem()->ChangeReason();
         const int DoneNumber = FRedoList->PeekItem()->ChangeNumber();
@@ -179,8 +197,9 @@ void TCustomCodeEdit::Redo() {
         }
         const TCodeEditUndoItem* Next = FRedoList->PeekItem();
         if (!Next) break;
+        if (Done != crCaret || Next->ChangeNumber() == DoneNumber || Grouped == crNothing) Grouped = Done;
         if (!IsBeginMarker(R) && Next->ChangeNumber() != Following &&
-            GroupGoesOn(FOptions.Contains(eoGroupUndo), Done, *Next))
+            GroupGoesOn(FOptions.Contains(eoGroupUndo), Grouped, *Next))
             Following = Next->ChangeNumber();
         if (!(IsBeginMarker(R) ? Next->ChangeReason() != Partner(R) : Next->ChangeNumber() == Following))
             break;

@@ -63,6 +63,11 @@ TCodeEditUndoItem* TCodeEditUndoList::PeekItem() const {
     return FItems.empty() ? nullptr : FItems.back().get();
 }
 
+TCodeEditUndoItem* TCodeEditUndoList::PeekItem(int Depth) const {
+    if (Depth < 0 || static_cast<size_t>(Depth) >= FItems.size()) return nullptr;
+    return FItems[FItems.size() - 1 - static_cast<size_t>(Depth)].get();
+}
+
 std::unique_ptr<TCodeEditUndoItem> TCodeEditUndoList::PopItem() {
     if (FItems.empty()) return nullptr;
     std::unique_ptr<TCodeEditUndoItem> Item = std::move(FItems.back());

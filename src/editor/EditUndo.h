@@ -58,6 +58,8 @@ public:
     void PushItem(std::unique_ptr<TCodeEditUndoItem> Item);
     // The newest item (still the list's), or null.
     TCodeEditUndoItem* PeekItem() const;
+    // The item Depth places below the newest (0 is the newest; still the list's), or null.
+    TCodeEditUndoItem* PeekItem(int Depth) const;
     // The newest item, now the caller's, or null.
     std::unique_ptr<TCodeEditUndoItem> PopItem();
     // Index 0 is the oldest item; a bad index raises EListError "List index out of bounds (%d)".

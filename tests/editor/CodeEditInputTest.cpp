@@ -665,7 +665,8 @@ TEST_F(CodeEditInput, EnterIsUndoneAndRedoneExactlyInEverySelectionMode) {
 }
 
 // Backspace after a line's indentation takes characters from the line's start: Ctrl+Z puts them
-// back there, with the caret where it was, and Ctrl+Shift+Z takes them again.
+// back there, with the caret where it was, and Ctrl+Shift+Z takes them again, with the caret
+// where the Backspace left it.
 TEST_F(CodeEditInput, BackspaceAfterTheIndentationIsUndoneToTheTextBefore) {
     const struct {
         const char* Name;
@@ -696,9 +697,13 @@ TEST_F(CodeEditInput, BackspaceAfterTheIndentationIsUndoneToTheTextBefore) {
         EXPECT_EQ(ShowMarked(Edit), Before);
         SynthKey(Edit, 'Z', {ssCtrl, ssShift});
         ProcessMessages();
-        std::string Redone = C.After;
-        std::erase(Redone, '|');
-        EXPECT_EQ(TextOf(Edit), Redone);
+        EXPECT_EQ(ShowMarked(Edit), C.After) << "the caret where the Backspace left it";
+        SynthKey(Edit, 'Z', {ssCtrl});
+        ProcessMessages();
+        EXPECT_EQ(ShowMarked(Edit), Before);
+        SynthKey(Edit, 'Z', {ssCtrl, ssShift});
+        ProcessMessages();
+        EXPECT_EQ(ShowMarked(Edit), C.After);
     }
 }
 
