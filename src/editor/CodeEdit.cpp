@@ -371,15 +371,38 @@ int TCustomCodeEdit::CharColumns(Char C) const {
     return Columns;
 }
 
+int TCustomCodeEdit::UnitColumns(const String& S, size_t I) const {
+    const Char C = S[I];
+    if (C < 0x80) return 1;
+    if (!SurrogatePairAt(S, I)) return CharColumns(C);
+    // The drawer gives the pair's glyph its cells, and at least one for each half.
+    if (CharWidth() <= 0) return 1;
+    const char32_t Code = 0x10000 + ((char32_t(C) - 0xD800) << 10) + (char32_t(S[I + 1]) - 0xDC00);
+    auto It = FColumnCache.find(Code);
+    if (It == FColumnCache.end()) {
+        const int W = TextDrawer()->TextWidth(S.data() + I, 2);
+        It = FColumnCache.emplace(Code, std::clamp((W + CharWidth() - 1) / CharWidth(), 2, 0xFFFF)).first;
+    }
+    return It->second - 1;
+}
+
+TBufferCoord TCustomCodeEdit::OffPairMiddle(TBufferCoord P, bool Forward) const {
+    if (FReplayingItem || P.Line < 1 || P.Line > FLines->Count() || P.Char < 2) return P;
+    const String& S = FLines->Strings(P.Line - 1);
+    const size_t I = static_cast<size_t>(P.Char - 2);
+    if (SurrogatePairAt(S, I)) P.Char += Forward ? 1 : -1;
+    return P;
+}
+
 String TCustomCodeEdit::ExpandAtWideGlyphs(const String& S) const {
     // Most lines hold no wide glyph: they are their own display form.
     if (std::all_of(S.begin(), S.end(), [](Char C) { return C < 0x80; })) return S;
     String Result;
     Result.reserve(S.size() * 2);
-    for (Char C : S) {
-        const int N = CharColumns(C);
+    for (size_t I = 0; I < S.size(); ++I) {
+        const int N = UnitColumns(S, I);
         if (N > 1) Result.append(static_cast<size_t>(N - 1), CodeEditWideFiller);
-        Result.push_back(C);
+        Result.push_back(S[I]);
     }
     return Result;
 }
@@ -729,7 +752,7 @@ int TCustomCodeEdit::ColumnsAt(const String& S, int I, int& Expanded) const {
         return N;
     }
     ++Expanded;
-    return I < static_cast<int>(S.size()) ? CharColumns(S[static_cast<size_t>(I)]) : 1;
+    return I < static_cast<int>(S.size()) ? UnitColumns(S, static_cast<size_t>(I)) : 1;
 }
 
 TDisplayCoord TCustomCodeEdit::BufferToDisplayPos(const TBufferCoord& P) const {
@@ -762,7 +785,8 @@ TBufferCoord TCustomCodeEdit::DisplayToBufferPos(const TDisplayCoord& P) const {
         ++I;
     }
     Result.Char = std::max(I, 1);
-    return Result;
+    // A column on a pair's second half is the pair's, as a wide glyph's second cell is.
+    return OffPairMiddle(Result);
 }
 
 int TCustomCodeEdit::DisplayLineCount() const {

@@ -65,6 +65,17 @@ constexpr int CodeEditWheelDelta = 120;
 constexpr int CodeEditWheelRows = 3;
 // Put before a double-width glyph in the display form of a line, once per extra cell.
 constexpr Char CodeEditWideFiller = 0xE000;
+// The two halves of a surrogate pair, a character outside the first plane.
+constexpr bool IsHighSurrogateChar(Char C) {
+    return C >= 0xD800 && C <= 0xDBFF;
+}
+constexpr bool IsLowSurrogateChar(Char C) {
+    return C >= 0xDC00 && C <= 0xDFFF;
+}
+// Whether S holds a surrogate pair at its 0-based index I and I + 1.
+inline bool SurrogatePairAt(const String& S, size_t I) {
+    return I + 1 < S.size() && IsHighSurrogateChar(S[I]) && IsLowSurrogateChar(S[I + 1]);
+}
 
 // A mark in the gutter, tied to a buffer position; a bookmark has a number 0..9.
 class TCodeEditMark : public TObject {
@@ -341,6 +352,12 @@ public:
     TPoint RowColumnToPixels(const TDisplayCoord& RowCol) const;
     // The columns a character takes on the grid: its drawn width over the cell width, rounded up.
     int CharColumns(Char C) const;
+    // The columns character I of S takes: the two halves of a surrogate pair take the columns of
+    // their one glyph, at least one each, the first half all but one of them.
+    int UnitColumns(const String& S, size_t I) const;
+    // P moved off the middle of a surrogate pair of its line: back before the pair, or on past it
+    // when Forward. The caret and the selection's ends never stand between the halves.
+    TBufferCoord OffPairMiddle(TBufferCoord P, bool Forward = false) const;
     // The display form of a tab-expanded line: fillers before every double-width glyph.
     String ExpandAtWideGlyphs(const String& S) const;
 
@@ -728,7 +745,8 @@ private:
     std::unique_ptr<ICodeEditBufferPlugin> FWordWrapPlugin;
     // With word wrap: the row length of a display row (0 for a row that does not exist).
     int WrapRowLength(int Row) const;
-    mutable std::unordered_map<Char, int> FColumnCache;
+    // By code point: a surrogate pair's under its whole code.
+    mutable std::unordered_map<char32_t, int> FColumnCache;
     std::unique_ptr<TCodeEditKbdHandler> FKbdHandler;
     std::unique_ptr<TCodeEditMarkList> FMarkList;
     std::array<TCodeEditMark*, 10> FBookMarks{};
@@ -838,6 +856,9 @@ private:
     // Set while RecordChangedStretch runs its change, and while a line break types its
     // indentation: the commands run inside record no stretch of their own.
     bool FRecordingStretch = false;
+    // Set while an undo or redo item is replayed: it puts its text back at exactly the positions
+    // it recorded, also between the halves of a surrogate pair that one of its steps split.
+    bool FReplayingItem = false;
 
     // ---- Search and replace (CodeEditSearch.cpp), clipboard and drag and drop
     // (CodeEditClipboard.cpp) ----

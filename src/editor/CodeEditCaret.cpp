@@ -78,6 +78,8 @@ void TCustomCodeEdit::PlaceCaret(TBufferCoord Value, bool EnsureVisible) {
     const bool KeepBeyond = FOptions.Contains(eoScrollPastEol) && FOptions.Contains(eoAutoSizeMaxScrollWidth);
     if (Value.Char > MaxCol && !KeepBeyond) Value.Char = MaxCol;
     if (Value.Char < 1) Value.Char = 1;
+    // What is typed at the caret never splits a surrogate pair.
+    Value = OffPairMiddle(Value);
 
     if (Value.Char == FCaretX && Value.Line == FCaretY) {
         FLastCaretX = DisplayX();
@@ -239,7 +241,7 @@ TBufferCoord TCustomCodeEdit::ClampSelectionEnd(TBufferCoord Value, TCodeSelecti
     else
         Value.Char = std::max(Value.Char, 1);
     if (Mode == smNormal) Value.Char = std::min(Value.Char, Exists ? Len + 1 : 1);
-    return Value;
+    return OffPairMiddle(Value);
 }
 
 void TCustomCodeEdit::SetBlockBegin(TBufferCoord Value) {

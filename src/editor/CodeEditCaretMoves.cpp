@@ -71,6 +71,8 @@ void TCustomCodeEdit::MoveCaretByColumns(int DX, bool SelectionCommand) {
     } else {
         Dest.Char = std::max(1, FCaretX + DX);
         if (!PastEol && DX > 0) Dest.Char = std::min(Dest.Char, L + 1);
+        // A surrogate pair is passed as the one character it is.
+        Dest = OffPairMiddle(Dest, DX > 0);
     }
     MoveCaretWithSelection(Anchor, Dest, SelectionCommand);
     if (WordWrap() && DX > 0 && FCaretX <= static_cast<int>(LineText().size())) {

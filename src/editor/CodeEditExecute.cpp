@@ -333,7 +333,8 @@ void TCustomCodeEdit::DeleteLastChar() {
         Deleted = u"\r\n";
     } else {
         const int Lead = LeadingWhiteCount(T);
-        int Count = 1;
+        // A surrogate pair goes whole, as the one character it is.
+        int Count = X >= 3 && SurrogatePairAt(T, static_cast<size_t>(X - 3)) ? 2 : 1;
         bool FromStart = false;
         if (T[static_cast<size_t>(X - 2)] <= 32 && Lead == X - 1) {
             if (FOptions.Contains(eoSmartTabDelete)) {
@@ -413,10 +414,12 @@ void TCustomCodeEdit::DeleteChar() {
     String Deleted;
     TBufferCoord End;
     if (X <= L) {
-        Deleted = T.substr(static_cast<size_t>(X - 1), 1);
-        T.erase(static_cast<size_t>(X - 1), 1);
+        // A surrogate pair goes whole, as the one character it is.
+        const int Count = SurrogatePairAt(T, static_cast<size_t>(X - 1)) ? 2 : 1;
+        Deleted = T.substr(static_cast<size_t>(X - 1), static_cast<size_t>(Count));
+        T.erase(static_cast<size_t>(X - 1), static_cast<size_t>(Count));
         StoreLine(Y - 1, T);
-        End = {X + 1, Y};
+        End = {X + Count, Y};
     } else if (Y < Count) {
         const String Next = FLines->Strings(Y);
         FLines->SetString(Y - 1, T + String(static_cast<size_t>(X - L - 1), u' ') + Next);

@@ -186,6 +186,13 @@ void TCustomCodeEdit::PaintToken(const String& Text, int CharsBefore, int First,
             Ch = u' ';
     }
     if (First > Last || ARect.Left >= ARect.Right || ARect.Top >= ARect.Bottom) return;
+    auto PairAt = [&](int I) {
+        return I >= 1 && SurrogatePairAt(Text, static_cast<size_t>(I - 1));
+    }; // 1-based
+    // A surrogate pair is drawn whole, from its first half, whichever of its columns the area
+    // starts or ends on.
+    if (PairAt(First - CharsBefore - 1)) --First;
+    if (PairAt(Last - CharsBefore)) ++Last;
     int X = ColumnX(First);
     const int P = First - CharsBefore; // 1-based in Text
     if (P > Len) {
@@ -196,14 +203,16 @@ void TCustomCodeEdit::PaintToken(const String& Text, int CharsBefore, int First,
             ++Fillers;
         if (P + Fillers <= Len) {
             // A wide glyph that starts left of the area is drawn whole.
-            const int W = CharColumns(Shown[static_cast<size_t>(P + Fillers - 1)]);
+            const int W = UnitColumns(Shown, static_cast<size_t>(P + Fillers - 1));
             X -= std::max(W - Fillers - 1, 0) * CharWidth();
         }
         int Count = std::min(Last - First + 1, Len - P + 1);
         // A wrapped row never draws past the window's edge.
-        if (WordWrap())
+        if (WordWrap()) {
             while (Count > 0 && X + Count * CharWidth() > ClientWidth())
                 --Count;
+            if (PairAt(P + Count - 1)) --Count;
+        }
         String Run;
         Run.reserve(static_cast<size_t>(Count));
         for (int I = P; I < P + Count; ++I)
@@ -438,9 +447,16 @@ void TCustomCodeEdit::PaintHighlightedRow(int Line, const String& Display, const
             // The last glyph of a styled run may lean out of its cells (italics): the fill
             // starts behind its ink instead of painting over it.
             if (Len > 0 && !Accu.Style.Empty()) {
-                Char Last = Accu.Text.back();
-                if (Last == u'\t') Last = u' ';
-                R.Left += TextDrawer()->CharOverhang(&Last, 1);
+                Char Last[2] = {Accu.Text.back(), 0};
+                if (Last[0] == u'\t') Last[0] = u' ';
+                // A surrogate pair's ink is its whole glyph's.
+                int Units = 1;
+                if (Len > 1 && SurrogatePairAt(Accu.Text, size_t(Len - 2))) {
+                    Last[1] = Last[0];
+                    Last[0] = Accu.Text[size_t(Len - 2)];
+                    Units = 2;
+                }
+                R.Left += TextDrawer()->CharOverhang(Last, Units);
             }
             if (!SpecialLine) BG = EditorBG;
             if (Complex) {

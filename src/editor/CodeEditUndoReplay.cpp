@@ -249,6 +249,9 @@ void TCustomCodeEdit::ReplayPlaceItem(const TCodeEditUndoItem& Item, TCodeEditUn
 void TCustomCodeEdit::UndoItem() {
     std::unique_ptr<TCodeEditUndoItem> Item = FUndoList->PopItem();
     if (!Item) return;
+    const bool WasReplaying = FReplayingItem;
+    FReplayingItem = true;
+    TScopeExit Replayed([this, WasReplaying] { FReplayingItem = WasReplaying; });
     SetActiveSelectionMode(Item->ChangeSelMode());
     IncPaintLock();
     TScopeExit Unlock([this] { DecPaintLock(); });
@@ -357,6 +360,9 @@ void TCustomCodeEdit::UndoItem() {
 void TCustomCodeEdit::RedoItem() {
     std::unique_ptr<TCodeEditUndoItem> Item = FRedoList->PopItem();
     if (!Item) return;
+    const bool WasReplaying = FReplayingItem;
+    FReplayingItem = true;
+    TScopeExit Replayed([this, WasReplaying] { FReplayingItem = WasReplaying; });
     SetActiveSelectionMode(Item->ChangeSelMode());
     IncPaintLock();
     TScopeExit Unlock([this] { DecPaintLock(); });

@@ -24,7 +24,8 @@ void TCodeWordWrapPlugin::WrapLine(const String& S, std::vector<std::uint16_t>& 
                 break;
             }
         }
-        // A wide glyph stays on one row with the fillers before it.
+        // A surrogate pair stays on one row, and a wide glyph with the fillers before it.
+        if (RowEnd - 1 > Begin && SurrogatePairAt(S, static_cast<size_t>(RowEnd - 1))) --RowEnd;
         while (RowEnd - 1 > Begin && S[static_cast<size_t>(RowEnd - 1)] == CodeEditWideFiller)
             --RowEnd;
         Rows.push_back(static_cast<std::uint16_t>(RowEnd - Begin));

@@ -415,8 +415,9 @@ void TheTextDrawer::ExtTextOut(int X, int Y, const TTextOutOptions& Options, TRe
         const int N = GlyphUnits(Text, I, Length);
         const int W = CharWidthOf(Text + I, N);
         // Every character takes at least its one cell, so that the grid stays the buffer's:
-        // a character that measures nothing (a control or combining character) keeps a cell.
-        FETODist[I] = CellsWidth(W, Cell);
+        // a character that measures nothing (a control or combining character) keeps a cell,
+        // and a surrogate pair, one glyph, a cell for each of its two characters.
+        FETODist[I] = std::max(CellsWidth(W, Cell), N * Cell);
         if (N == 2) FETODist[I + 1] = 0;
         Last = I;
         I += N;

@@ -276,6 +276,57 @@ TEST_F(CodeEditPaint, AWideGlyphTakesTwoCells) {
     EXPECT_FALSE(Letter.IsEmpty());
 }
 
+// A character outside the first plane is one glyph over the two characters of its surrogate
+// pair: it is drawn over the columns the editor counts for it (at least one for each half), the
+// letter after it in the column of the caret before that letter, and no click, arrow key,
+// letter typed or Backspace stands between or splits the halves.
+TEST_F(CodeEditPaint, ACharacterOutsideTheFirstPlaneIsDrawnWhereItIsCounted) {
+    const char16_t* Characters[] = {u"\U00010348", u"\U0001D11E", u"\U00020BB7", u"\U0001F600"};
+    Edit->SetFocus();
+    for (const char16_t* Character : Characters) {
+        const String Pair(Character);
+        SCOPED_TRACE(U8(Pair));
+        Edit->SetText(u"a" + Pair + u"x");
+        Edit->SetCaretXY({1, 1});
+        ProcessMessages();
+        // The x's column, and the middle of a column's cell on the first row.
+        const int X = Edit->BufferToDisplayPos({4, 1}).Column;
+        ASSERT_GE(X, 4);
+        auto Middle = [&](int Column) {
+            return TPoint{Edit->TextOffset() + (Column - 1) * Edit->CharWidth() + Edit->CharWidth() / 2,
+                          Edit->LineHeight() / 2};
+        };
+        auto B = Grab("outside-the-first-plane.png");
+        EXPECT_FALSE(InkBox(B->Canvas(), CellRect(X, X, 1)).IsEmpty()) << "the x in its column";
+        EXPECT_TRUE(InkBox(B->Canvas(), CellRect(X + 1, X + 3, 1)).IsEmpty()) << "nothing after the x";
+        for (int Column = 1; Column <= X + 1; ++Column) {
+            SynthClick(Edit, Middle(Column));
+            ProcessMessages();
+            EXPECT_NE(Edit->CaretX(), 3) << "a click on column " << Column;
+        }
+        // The arrow keys pass the pair as one character.
+        Edit->SetCaretXY({2, 1});
+        SynthKey(Edit, VK_RIGHT);
+        ProcessMessages();
+        EXPECT_EQ(Edit->CaretX(), 4);
+        SynthKey(Edit, VK_LEFT);
+        ProcessMessages();
+        EXPECT_EQ(Edit->CaretX(), 2);
+        // A letter typed after a click on the pair's last column goes beside it; Backspace after
+        // the pair takes it whole.
+        SynthClick(Edit, Middle(X - 1));
+        SynthKey(Edit, 'Y');
+        ProcessMessages();
+        const String Typed = Edit->Lines()->Strings(0);
+        EXPECT_TRUE(Typed == u"ay" + Pair + u"x" || Typed == u"a" + Pair + u"yx") << U8(Typed);
+        Edit->SetCaretXY({Typed == u"ay" + Pair + u"x" ? 5 : 4, 1});
+        SynthKey(Edit, VK_BACK);
+        ProcessMessages();
+        EXPECT_EQ(Edit->Lines()->Strings(0).find(Pair), String::npos);
+        EXPECT_EQ(Edit->Lines()->Strings(0).size(), 3u);
+    }
+}
+
 namespace {
 
 // Whether any pixel of the area has exactly the colour: glyph strokes keep their ink's colour.
@@ -471,7 +522,10 @@ TEST_F(CodeEditPaint, RandomEditsAndMovesPaintWhatAFullRepaintAndANewEditorPaint
     TForm Other(nullptr);
     Other.SetBounds(0, 0, 800, 600);
     Other.Show();
-    const std::vector<String> Pieces = {u"x", u"/*", u"*/", u"\t", u"word ", u"int a;", u"// c", u"\u4E2D"};
+    // Characters outside the first plane too, drawn one cell wide or two (U+20BB7 and the emoji).
+    const std::vector<String> Pieces = {u"x",          u"/*",         u"*/",         u"\t",
+                                        u"word ",      u"int a;",     u"// c",       u"\u4E2D",
+                                        u"\U00010348", u"\U0001D11E", u"\U00020BB7", u"\U0001F600"};
     for (unsigned Seed = 1; Seed <= 20; ++Seed) {
         std::mt19937 Random(Seed);
         auto Pick = [&](int N) { return N > 0 ? int(Random() % unsigned(N)) : 0; };

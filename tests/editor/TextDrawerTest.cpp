@@ -103,6 +103,7 @@ TEST(TextDrawer, RunsKeepToTheCellGrid) {
         {u"\u65E5\u672C", {2, 2}},       // also as the last character
         {u"a\tb", {1, 1, 1}},            // a control character keeps its cell
         {u"a\U0001F600b", {1, 2, 0, 1}}, // a surrogate pair is one character
+        {u"a\U00010348b", {1, 2, 0, 1}}, // of at least a cell for each half
         {u"", {}},
     };
     auto B = NewCanvasBitmap(200, 30);
