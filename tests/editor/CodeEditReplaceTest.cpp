@@ -219,6 +219,24 @@ TEST_F(CodeEditUndoReplay, ATypingGroupTakesTheStepItReachesWhole) {
     }
 }
 
+// The caret a Backspace after the indentation puts back at its step's end takes no part in a
+// typing group: deletions group across it, on Undo and on Redo alike, and the group's Redo ends
+// with the caret its last deletion left.
+TEST_F(CodeEditUndoReplay, ACaretPutBackAtAStepsEndChangesNoTypingGroup) {
+    Edit->SetOptions({eoGroupUndo, eoAutoIndent, eoSmartTabDelete});
+    PutMarked(Edit, u"  x\n    |y");
+    // Back to the indentation above, to the line's start, and onto the line above.
+    for (int I = 0; I < 3; ++I)
+        Edit->CommandProcessor(ecDeleteLastChar, 0, nullptr);
+    EXPECT_EQ(ShowMarked(Edit), "  x|y");
+    Edit->CommandProcessor(ecUndo, 0, nullptr);
+    EXPECT_EQ(ShowMarked(Edit), "  x\n    |y");
+    EXPECT_FALSE(Edit->CanUndo());
+    Edit->CommandProcessor(ecRedo, 0, nullptr);
+    EXPECT_EQ(ShowMarked(Edit), "  x|y");
+    EXPECT_FALSE(Edit->CanRedo());
+}
+
 TEST_F(CodeEditUndoReplay, AMoveEndsTheTypingGroup) {
     PutMarked(Edit, u"|");
     for (Char C : String(u"ab"))
