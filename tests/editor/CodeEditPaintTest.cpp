@@ -279,7 +279,7 @@ TEST_F(CodeEditPaint, AWideGlyphTakesTwoCells) {
 // A character outside the first plane is one glyph over the two characters of its surrogate
 // pair: it is drawn over the columns the editor counts for it (at least one for each half), the
 // letter after it in the column of the caret before that letter, and no click, arrow key,
-// letter typed or Backspace stands between or splits the halves.
+// letter typed, Backspace or Delete stands between or splits the halves.
 TEST_F(CodeEditPaint, ACharacterOutsideTheFirstPlaneIsDrawnWhereItIsCounted) {
     const char16_t* Characters[] = {u"\U00010348", u"\U0001D11E", u"\U00020BB7", u"\U0001F600"};
     Edit->SetFocus();
@@ -324,6 +324,12 @@ TEST_F(CodeEditPaint, ACharacterOutsideTheFirstPlaneIsDrawnWhereItIsCounted) {
         ProcessMessages();
         EXPECT_EQ(Edit->Lines()->Strings(0).find(Pair), String::npos);
         EXPECT_EQ(Edit->Lines()->Strings(0).size(), 3u);
+        // Delete before the pair takes it whole too.
+        Edit->SetText(u"a" + Pair + u"x");
+        Edit->SetCaretXY({2, 1});
+        SynthKey(Edit, VK_DELETE);
+        ProcessMessages();
+        EXPECT_EQ(U8(Edit->Lines()->Strings(0)), "ax");
     }
 }
 
