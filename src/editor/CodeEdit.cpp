@@ -388,9 +388,11 @@ int TCustomCodeEdit::UnitColumns(const String& S, size_t I) const {
 
 TBufferCoord TCustomCodeEdit::OffPairMiddle(TBufferCoord P, bool Forward) const {
     if (FReplayingItem || P.Line < 1 || P.Line > FLines->Count() || P.Char < 2) return P;
-    const String& S = FLines->Strings(P.Line - 1);
+    // A view of the line, not a copy: the caret is placed at every step of a replace-all.
+    const std::u16string_view S = FLines->LineView(P.Line - 1);
     const size_t I = static_cast<size_t>(P.Char - 2);
-    if (SurrogatePairAt(S, I)) P.Char += Forward ? 1 : -1;
+    if (I + 1 < S.size() && IsHighSurrogateChar(S[I]) && IsLowSurrogateChar(S[I + 1]))
+        P.Char += Forward ? 1 : -1;
     return P;
 }
 
