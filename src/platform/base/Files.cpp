@@ -19,10 +19,13 @@
 #include <memory>
 #include <mutex>
 #include <pwd.h>
+#include <random>
+#include <set>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <random>
+#include <sys/xattr.h>
 #include <vector>
 #include <unistd.h>
 
@@ -658,6 +661,8 @@ String FindFileNoCase(const String& Folder, const String& Name) {
 namespace {
 
 constexpr size_t SuffixLength = 8; // RandomSuffix's
+// What ends the name of a copy of a file's old text kept beside it during a write in place.
+constexpr std::string_view CopyEnding = ".old";
 
 bool IsSuffixChar(char C) {
     return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9');
@@ -667,29 +672,64 @@ bool SameFile(const struct stat& A, const struct stat& B) {
     return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
 }
 
-// Temporary files of earlier saves of the same target whose writer was killed before it could
-// remove them ("." name "." and a suffix of RandomSuffix's, beside the target). A live writer
-// holds a lock on its own from creation to rename, so only files nobody holds go; anything else
-// in the folder is never touched.
-void RemoveStaleTemps(const AnsiString& Folder, const AnsiString& Base, const AnsiString& Own) {
+// Whether no live writer holds the file at Path (its lock taken now, and it still the file of
+// that name); Fd is the file opened for the question.
+bool NobodyHolds(int Fd, const AnsiString& Path) {
+    struct stat Held, Named;
+    return fstat(Fd, &Held) == 0 && S_ISREG(Held.st_mode) && flock(Fd, LOCK_EX | LOCK_NB) == 0 &&
+           lstat(Path.c_str(), &Named) == 0 && SameFile(Held, Named);
+}
+
+std::mutex LeftCopyLock;
+TLeftCopyHandler LeftCopyHandler;
+std::set<AnsiString> LeftCopiesTold;
+
+void TellLeftCopy(const AnsiString& Target, const AnsiString& Copy) {
+    TLeftCopyHandler Handler;
+    {
+        std::lock_guard Lock(LeftCopyLock);
+        if (!LeftCopiesTold.insert(Copy).second) return; // once a run
+        Handler = LeftCopyHandler;
+    }
+    if (Handler)
+        Handler(FromSys(Target), FromSys(Copy));
+    else
+        std::fprintf(stderr, "%s: a write cut short left the file's old text in %s\n", Target.c_str(),
+                     Copy.c_str());
+}
+
+// What earlier writes of the same target that were killed left beside it: their temporary files
+// ("." name "." and a suffix of RandomSuffix's) go, as only the new text was in them; a copy of
+// the target's old text (the same and CopyEnding) stays, for its text may be all that is left of
+// the file, and is told. A live writer holds a lock on either from creation to its end, so only
+// files nobody holds are taken; anything else in the folder is never touched.
+void TidyBeside(const AnsiString& Target, const AnsiString& Folder, const AnsiString& Base,
+                const AnsiString& Own) {
     DIR* Dir = opendir(Folder.empty() ? "." : Folder.c_str());
     if (!Dir) return;
     const AnsiString Prefix = "." + Base + ".";
     while (dirent* E = readdir(Dir)) {
-        const std::string_view Name(E->d_name);
-        if (Name.size() != Prefix.size() + SuffixLength || Name.substr(0, Prefix.size()) != Prefix) continue;
+        std::string_view Name(E->d_name);
+        if (Name.substr(0, Prefix.size()) != Prefix) continue;
+        const bool Copy = Name.ends_with(CopyEnding);
+        if (Copy) Name.remove_suffix(CopyEnding.size());
+        if (Name.size() != Prefix.size() + SuffixLength) continue;
         const std::string_view Suffix = Name.substr(Prefix.size());
         if (!std::all_of(Suffix.begin(), Suffix.end(), IsSuffixChar)) continue;
-        const AnsiString Path = Folder + AnsiString(Name);
+        const AnsiString Path = Folder + AnsiString(E->d_name);
         if (Path == Own) continue;
         const int Fd = open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (Fd < 0) continue;
-        struct stat Held, Named;
-        // Still the file of that name once the lock is ours: a writer that lost the race to a
-        // cleaner notices its name gone and makes another.
-        if (fstat(Fd, &Held) == 0 && S_ISREG(Held.st_mode) && flock(Fd, LOCK_EX | LOCK_NB) == 0 &&
-            lstat(Path.c_str(), &Named) == 0 && SameFile(Held, Named))
-            unlink(Path.c_str());
+        if (Fd < 0) {
+            // Another user's copy, which this writer cannot hold: told all the same.
+            if (Copy && errno == EACCES) TellLeftCopy(Target, Path);
+            continue;
+        }
+        if (NobodyHolds(Fd, Path)) {
+            if (Copy)
+                TellLeftCopy(Target, Path);
+            else
+                unlink(Path.c_str());
+        }
         close(Fd);
     }
     closedir(Dir);
@@ -712,21 +752,37 @@ bool Refuse(int Error, const char16_t* Right) {
 const char16_t* const FileRight = u"no right to write the file";
 const char16_t* const FolderRight = u"no right to add a file to its folder";
 
-// Puts a text of Size bytes (written from the file's start by Put) over the file Fd and cuts the
-// file there. The room is reserved before the first byte is written: a disk too full for the new
-// text fails here and leaves the old file as it was (any room taken is given back). Only a
-// failure of the device itself part way can leave a mix, which nothing written in place can
-// rule out.
-bool OverwriteInPlace(int Fd, Int64 Size, const std::function<bool(int Fd)>& Put) {
+// Room for Size bytes from the start of the file Fd, reserved without changing the file: its
+// size and time stay, so that a kill before the first byte leaves it as it was and a refusal
+// leaves nothing to clean up. 0 or the errno value (ENOSPC for a disk too full).
+int Reserve(int Fd, Int64 Size) {
+    if (Size <= 0) return 0;
+    // A reservation that keeps the size is not held to the file size limit, which a write is.
+    struct rlimit Limit;
+    if (getrlimit(RLIMIT_FSIZE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY &&
+        UInt64(Size) > Limit.rlim_cur)
+        return EFBIG;
     struct stat Before;
-    if (fstat(Fd, &Before) != 0) return false;
-    if (Size > 0)
-        if (const int R = posix_fallocate(Fd, 0, Size)) {
-            (void)!ftruncate(Fd, Before.st_size);
-            errno = R;
-            return false;
-        }
-    return lseek(Fd, 0, SEEK_SET) == 0 && Put(Fd) && ftruncate(Fd, Size) == 0 && fsync(Fd) == 0;
+    if (fstat(Fd, &Before) != 0) return errno;
+    if (fallocate(Fd, FALLOC_FL_KEEP_SIZE, 0, Size) == 0) return 0;
+    const int E = errno;
+    if (E == EOPNOTSUPP || E == ENOSYS) {
+        // A file system that reserves nothing ahead: its free room is asked instead.
+        struct statvfs Fs;
+        if (fstatvfs(Fd, &Fs) == 0 &&
+            Int64(Fs.f_bavail) * Int64(Fs.f_frsize) + Int64(Before.st_blocks) * 512 < Size)
+            return ENOSPC;
+        return 0;
+    }
+    // What a refused reservation took lies past the file's end; most file systems give it back
+    // themselves. Where some stays, the cut that frees it sets the file's time: its owner puts the
+    // time back.
+    struct stat After;
+    if (fstat(Fd, &After) == 0 && After.st_blocks > Before.st_blocks && ftruncate(Fd, Before.st_size) == 0) {
+        const struct timespec Times[2] = {{0, UTIME_OMIT}, Before.st_mtim};
+        (void)!futimens(Fd, Times);
+    }
+    return E;
 }
 
 // Copies Source from its start to Fd.
@@ -742,16 +798,29 @@ bool CopyAll(int Source, int Fd) {
     }
 }
 
+void SyncFolder(const AnsiString& Folder) {
+    const int DirFd = open(Folder.empty() ? "." : Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (DirFd >= 0) {
+        fsync(DirFd);
+        close(DirFd);
+    }
+}
+
 // Replacing a file whole, by one rule: exactly the files a direct write could write are
 // written, and each keeps what it was. The new text goes to a temporary file beside the target,
-// opened with the target's owner and mode and locked until it is renamed; the rename makes the
-// file the old or the new one, never a mix. Where the rename would change the file (another
-// owner than the writer's, a mode the writer cannot give, a second name that would keep the old
-// text) or the folder takes no new file, the text is copied over the target in place, its room
-// reserved first (OverwriteInPlace). A target its writer may not write keeps its protection,
-// as a direct write would find it, although its folder would allow a rename.
+// opened with the target's owner, mode and extended attributes (access lists, labels) and
+// locked until it is renamed; the rename makes the file the old or the new one, never a mix.
+// Where the rename would change the file (another owner than the writer's, a mode or an
+// attribute the writer cannot give, a second name that would keep the old text) or the folder
+// takes no new file, the text is copied over the target in place (PutInPlace): its room
+// reserved first without changing it, and, where the folder takes a new file, a copy of the old
+// text kept beside it until the new text is flushed, so that a kill part way leaves the old text
+// whole there, found and told by the next write of the file (TidyBeside). Only in a folder that
+// takes no new file can a kill or a power cut part way leave a mix: the one write that is not
+// atomic. A target its writer may not write keeps its protection, as a direct write would find
+// it, although its folder would allow a rename.
 struct TSafeTemp {
-    AnsiString Target, Folder, Temp;
+    AnsiString Target, Folder, Base, Temp;
     int Fd = -1;       // the temporary file, read back for a copy in place
     int TargetFd = -1; // the target, open for writing when the text goes in place
     struct stat Old;
@@ -759,6 +828,12 @@ struct TSafeTemp {
 
     // False with errno set; nothing is left behind then.
     bool Open(const String& FileName) {
+        if (!Decide(FileName)) return false;
+        TidyBeside(Target, Folder, Base, Temp);
+        return true;
+    }
+
+    bool Decide(const String& FileName) {
         LastRefusal = {};
         Target = ToSysPath(FileName);
         if (Target.empty()) return Refuse(ENOENT, nullptr);
@@ -778,7 +853,7 @@ struct TSafeTemp {
         }
         size_t Slash = Target.rfind('/');
         Folder = Slash == AnsiString::npos ? AnsiString() : Target.substr(0, Slash + 1);
-        AnsiString Base = Slash == AnsiString::npos ? Target : Target.substr(Slash + 1);
+        Base = Slash == AnsiString::npos ? Target : Target.substr(Slash + 1);
         if (Base.size() > 200) Base.resize(200); // leave room for the suffix within the name length limit
         if (HaveOld && Old.st_nlink > 1) return true; // in place
         if (!MakeTemp(Folder, Base, false)) {
@@ -786,14 +861,14 @@ struct TSafeTemp {
             if (!HaveOld) return Refuse(E, FolderRight);
             return true; // in place
         }
-        RemoveStaleTemps(Folder, Base, Temp);
         if (HaveOld) {
             // The owner first: a change of owner clears set-id bits that the mode then restores.
             (void)!fchown(Fd, Old.st_uid, Old.st_gid);
             (void)!fchmod(Fd, Old.st_mode & 07777);
+            const bool Attributes = CopyAttributes();
             struct stat Made;
             if (fstat(Fd, &Made) != 0) return Fail();
-            if (Made.st_uid != Old.st_uid || Made.st_gid != Old.st_gid ||
+            if (!Attributes || Made.st_uid != Old.st_uid || Made.st_gid != Old.st_gid ||
                 (Made.st_mode & 07777) != (Old.st_mode & 07777)) {
                 Drop();
                 return true; // in place
@@ -802,6 +877,60 @@ struct TSafeTemp {
             TargetFd = -1;
         }
         return true;
+    }
+
+    // Gives the temporary file the target's extended attributes, and no other: false when one
+    // cannot be given or taken (a label or an access list the writer may not set).
+    bool CopyAttributes() {
+        const std::vector<std::string> Theirs = AttributeNames(-1), Made = AttributeNames(Fd);
+        if (Theirs.size() == 1 && Theirs[0] == "\n") return false; // unreadable
+        for (const std::string& Name : Made)
+            if (std::find(Theirs.begin(), Theirs.end(), Name) == Theirs.end() &&
+                fremovexattr(Fd, Name.c_str()) != 0)
+                return false;
+        std::string Value;
+        for (const std::string& Name : Theirs) {
+            for (;;) {
+                const ssize_t N = getxattr(Target.c_str(), Name.c_str(), Value.data(), Value.size());
+                if (N >= 0 && size_t(N) <= Value.size()) {
+                    Value.resize(size_t(N));
+                    break;
+                }
+                if (N < 0 && errno != ERANGE) return false;
+                const ssize_t Need = getxattr(Target.c_str(), Name.c_str(), nullptr, 0);
+                if (Need < 0) return false;
+                Value.resize(size_t(Need) + 1);
+            }
+            if (fsetxattr(Fd, Name.c_str(), Value.data(), Value.size(), 0) != 0) return false;
+        }
+        return true;
+    }
+
+    // The names of the extended attributes of the file Fd (of the target for -1); {"\n"} when they
+    // cannot be read.
+    std::vector<std::string> AttributeNames(int From) {
+        std::string List;
+        for (;;) {
+            const ssize_t Need =
+                From < 0 ? listxattr(Target.c_str(), nullptr, 0) : flistxattr(From, nullptr, 0);
+            if (Need < 0)
+                return errno == ENOTSUP ? std::vector<std::string>{} : std::vector<std::string>{"\n"};
+            List.resize(size_t(Need));
+            const ssize_t N = From < 0 ? listxattr(Target.c_str(), List.data(), List.size())
+                                       : flistxattr(From, List.data(), List.size());
+            if (N >= 0) {
+                List.resize(size_t(N));
+                break;
+            }
+            if (errno != ERANGE) return {"\n"};
+        }
+        std::vector<std::string> Names;
+        for (size_t At = 0; At < List.size();) {
+            const size_t End = List.find('\0', At);
+            Names.push_back(List.substr(At, End == std::string::npos ? std::string::npos : End - At));
+            At = End == std::string::npos ? List.size() : End + 1;
+        }
+        return Names;
     }
 
     bool InPlace() const { return TargetFd >= 0; }
@@ -815,9 +944,9 @@ struct TSafeTemp {
 
     // The temporary file: beside the target for a rename, else in the temporary folder, where it
     // only holds the text until it is copied in place.
-    bool MakeTemp(const AnsiString& Dir, const AnsiString& Base, bool ForCopy) {
+    bool MakeTemp(const AnsiString& Dir, const AnsiString& Name, bool ForCopy) {
         for (int Try = 0; Try < 100 && Fd < 0; ++Try) {
-            Temp = Dir + "." + Base + "." + RandomSuffix();
+            Temp = Dir + "." + Name + "." + RandomSuffix();
             // 0666 lets the umask decide, as for any new file.
             Fd = open(Temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, ForCopy ? 0600 : 0666);
             if (Fd < 0 && errno != EEXIST) break;
@@ -827,12 +956,7 @@ struct TSafeTemp {
                 Temp.clear();
                 break;
             }
-            // Locked at once, and still ours: another process's clean-up may have taken the
-            // file for a stale one in the moment before the lock. (Where the file system has no
-            // locks, no clean-up can take it either.)
-            struct stat Mine, Named;
-            if (flock(Fd, LOCK_EX) == 0 &&
-                (fstat(Fd, &Mine) != 0 || lstat(Temp.c_str(), &Named) != 0 || !SameFile(Mine, Named))) {
+            if (!LockedAsMade(Fd, Temp)) {
                 close(Fd);
                 Fd = -1;
                 errno = EEXIST;
@@ -841,6 +965,15 @@ struct TSafeTemp {
         if (Fd >= 0) return true;
         Temp.clear(); // a name this writer never made, or another's
         return Dropped();
+    }
+
+    // Locked at once, and still ours: another process's clean-up may have taken the file for a
+    // stale one in the moment before the lock. (Where the file system has no locks, no clean-up
+    // can take it either.)
+    static bool LockedAsMade(int Made, const AnsiString& Name) {
+        struct stat Mine, Named;
+        return flock(Made, LOCK_EX) != 0 ||
+               (fstat(Made, &Mine) == 0 && lstat(Name.c_str(), &Named) == 0 && SameFile(Mine, Named));
     }
 
     // Removes and closes the temporary file (its lock held until its name is gone), keeping errno.
@@ -891,10 +1024,87 @@ struct TSafeTemp {
 
     // The text in place (the target open), with the status of the file written.
     bool Put(Int64 Size, const std::function<bool(int Fd)>& Text, struct stat* Written) {
-        if (!OverwriteInPlace(TargetFd, Size, Text)) return Fail();
+        if (!PutInPlace(Size, Text)) return Fail();
         if (Written && fstat(TargetFd, Written) != 0) return Fail();
         Close();
         return true;
+    }
+
+    // Puts a text of Size bytes (written from the file's start by Text) over the target and cuts
+    // it there. Nothing touches the target before its old text is kept beside it (where its
+    // folder takes a new file; a disk too full for that copy refuses the write) and the new
+    // text's room is reserved (a disk too full for it refuses too), so that a refusal leaves the
+    // file as it was, its time included.
+    bool PutInPlace(Int64 Size, const std::function<bool(int Fd)>& Text) {
+        int Kept = -1;
+        AnsiString KeptName;
+        const auto Unkeep = [&] {
+            const int E = errno;
+            if (Kept >= 0) {
+                unlink(KeptName.c_str()); // its lock held until its name is gone
+                close(Kept);
+            }
+            errno = E;
+        };
+        if (!KeepOldText(Kept, KeptName)) return false;
+        if (const int E = Reserve(TargetFd, Size)) {
+            errno = E;
+            Unkeep();
+            return false;
+        }
+        const bool Ok = lseek(TargetFd, 0, SEEK_SET) == 0 && Text(TargetFd) &&
+                        ftruncate(TargetFd, Size) == 0 && fsync(TargetFd) == 0;
+        // A failure part way leaves the copy: the old text may be nowhere else now.
+        if (Ok) {
+            Unkeep();
+        } else if (Kept >= 0) {
+            const int E = errno;
+            close(Kept);
+            TellLeftCopy(Target, KeptName);
+            errno = E;
+        }
+        return Ok;
+    }
+
+    // A flushed copy of the target's old text beside it, locked while the write lasts; none
+    // (Kept -1) where the folder takes no new file or the writer may not read the target. False
+    // with errno set, nothing left, when the copy cannot be made whole (a full disk). The copy is
+    // made under a temporary file's name and takes its own name once whole, so that a kill while
+    // it is made leaves only a stale temporary file.
+    bool KeepOldText(int& Kept, AnsiString& KeptName) {
+        const int Source = open(Target.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (Source < 0) return true;
+        for (int Try = 0; Try < 100 && Kept < 0; ++Try) {
+            KeptName = Folder + "." + Base + "." + RandomSuffix();
+            Kept = open(KeptName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (Kept < 0 && errno != EEXIST) break;
+            if (Kept >= 0 && !LockedAsMade(Kept, KeptName)) {
+                close(Kept);
+                Kept = -1;
+            }
+        }
+        if (Kept < 0) {
+            const int E = errno;
+            close(Source);
+            errno = E;
+            // A disk too full for a new file is too full for the write; no right to add one
+            // leaves the write in place alone.
+            return !(E == ENOSPC || E == EDQUOT);
+        }
+        const AnsiString Whole = KeptName + AnsiString(CopyEnding);
+        if (CopyAll(Source, Kept) && fsync(Kept) == 0 && rename(KeptName.c_str(), Whole.c_str()) == 0) {
+            close(Source);
+            KeptName = Whole;
+            SyncFolder(Folder);
+            return true;
+        }
+        const int E = errno;
+        close(Source);
+        unlink(KeptName.c_str());
+        close(Kept);
+        Kept = -1;
+        errno = E;
+        return false;
     }
 
     bool Renamed() {
@@ -902,16 +1112,17 @@ struct TSafeTemp {
         close(Fd);
         Fd = -1;
         // Make the rename itself durable; a failure here leaves a complete file either way.
-        int DirFd = open(Folder.empty() ? "." : Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (DirFd >= 0) {
-            fsync(DirFd);
-            close(DirFd);
-        }
+        SyncFolder(Folder);
         return true;
     }
 };
 
 } // namespace
+
+void SetLeftCopyHandler(TLeftCopyHandler Handler) {
+    std::lock_guard Lock(LeftCopyLock);
+    LeftCopyHandler = std::move(Handler);
+}
 
 String WriteErrorReason() {
     const int E = errno;
@@ -942,10 +1153,31 @@ void SaveFileSafe(const String& FileName, std::string_view Bytes) {
     if (!WriteFileSafe(FileName, Bytes)) RaiseCreateError(FileName);
 }
 
+// Answered from the rights of the file, or of its folder for a new one, as the system weighs them
+// for this process (mode, owner and groups, access lists, a read-only mount, an immutable or
+// append-only file, the capabilities that pass over them), without opening or making anything:
+// a folder watcher sees nothing. The writer takes every file its user may write (in place where
+// the folder takes no new file or a rename would change it), so the file's right alone decides
+// for an existing one.
 bool FileMayBeWritten(const String& FileName) {
-    TSafeTemp T;
-    if (!T.Open(FileName)) return false;
-    T.Close(); // asked, not written: what was made goes again
+    LastRefusal = {};
+    AnsiString Target = ToSysPath(FileName);
+    if (Target.empty()) return Refuse(ENOENT, nullptr);
+    if (char* Real = realpath(Target.c_str(), nullptr)) {
+        Target = Real;
+        std::free(Real);
+    }
+    struct statx Old;
+    if (statx(AT_FDCWD, Target.c_str(), 0, STATX_TYPE, &Old) == 0) {
+        if (!S_ISREG(Old.stx_mode)) return Refuse(S_ISDIR(Old.stx_mode) ? EISDIR : EINVAL, nullptr);
+        if (faccessat(AT_FDCWD, Target.c_str(), W_OK, AT_EACCESS) != 0) return Refuse(errno, FileRight);
+        // An append-only file takes no write from its start, which the access check does not weigh.
+        if (Old.stx_attributes_mask & Old.stx_attributes & STATX_ATTR_APPEND) return Refuse(EPERM, FileRight);
+        return true;
+    }
+    const size_t Slash = Target.rfind('/');
+    const AnsiString Folder = Slash == AnsiString::npos ? AnsiString(".") : Target.substr(0, Slash + 1);
+    if (faccessat(AT_FDCWD, Folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return Refuse(errno, FolderRight);
     return true;
 }
 

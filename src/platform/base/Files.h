@@ -4,6 +4,7 @@
 
 #include "platform/base/Types.h"
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -161,18 +162,28 @@ String FindFileNoCase(const String& Folder, const String& Name);
 // The one writer of whole files. Exactly the files a direct write could write are written (a
 // missing one where its folder takes a new file); a refusal (EACCES, EROFS) leaves the file as it
 // was, and tells which right was missing (WriteErrorReason). The new text replaces the file by a
-// rename of a flushed temporary file beside it where the result keeps the file's owner, mode and
-// links, so that the file is the old or the new one, never a mix; else (another user's file, a
-// second name, a folder that takes no new file) it is copied over the file in place, its room
-// reserved first, so that a full disk leaves the old file. A link is written through.
+// rename of a flushed temporary file beside it where the result keeps the file's owner, mode,
+// links and extended attributes (access lists, labels), so that the file is the old or the new
+// one, never a mix; else (another user's file, a second name, an attribute the writer cannot
+// give, a folder that takes no new file) it is copied over the file in place, its room reserved
+// first without changing the file, so that a full disk leaves the old file, its time included.
+// In place, a copy of the old text stays beside the file (".<name>.<8 letters>.old") until the
+// new text is flushed: a kill part way leaves the old text there, and the next write of the file
+// keeps that copy and tells it (SetLeftCopyHandler). In a folder that takes no new file no copy
+// can be kept: that write alone can leave a mix when it is cut short. A link is written through.
 // False with errno set on failure; no temporary file stays.
 bool WriteFileSafe(const String& FileName, std::string_view Bytes);
 // The same for writers that report by exception: EFCreateError "Cannot create file "<name>".
 // <WriteErrorReason>", the old file left as it was.
 void SaveFileSafe(const String& FileName, std::string_view Bytes);
 // Whether the writer above would take FileName, for a save that has a question for its user
-// first: the writer's own answer, nothing written; false with errno set otherwise.
+// first: the writer's own answer from the rights of the file (of its folder for a new one), with
+// nothing opened, made or written; false with errno set otherwise.
 bool FileMayBeWritten(const String& FileName);
+// Who hears of a copy of a file's old text that a write in place cut short left beside it (the
+// file, the copy), once a run for each copy; without one, a line on the standard error.
+using TLeftCopyHandler = std::function<void(const String& FileName, const String& Copy)>;
+void SetLeftCopyHandler(TLeftCopyHandler Handler);
 // errno's reason, and the right that was missing when the writer refused with it.
 String WriteErrorReason();
 // Raises the failure of a write to FileName in the one form the saves above use, with

@@ -29,7 +29,11 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 
 namespace {
@@ -1101,6 +1105,359 @@ TEST(SafeFileStream, FailuresRaiseWithFileAndReasonAndKeepTheOldFile) {
     EXPECT_EQ(Code, 0);
     EXPECT_EQ(ReadBytes(T.Sys("rows.txt")), "old\n");
     EXPECT_EQ(ListFolder(T.Path()), (std::vector<std::string>{"folder", "rows.txt"}));
+}
+
+// --- The writer in place ----------------------------------------------------------------------
+
+namespace {
+
+// What the writer tells of copies of old text it finds left, as (file, copy) pairs.
+struct TLeftCopies {
+    std::vector<std::pair<std::string, std::string>> Told;
+    TLeftCopies() {
+        SetLeftCopyHandler([this](const String& File, const String& Copy) {
+            Told.emplace_back(StringToUtf8(File), StringToUtf8(Copy));
+        });
+    }
+    ~TLeftCopies() { SetLeftCopyHandler(nullptr); }
+};
+
+// The names in Folder that end as a kept copy of old text does.
+std::vector<std::string> CopiesIn(const std::string& Folder) {
+    std::vector<std::string> Copies;
+    for (const std::string& Name : ListFolder(Folder))
+        if (Name.ends_with(".old")) Copies.push_back(Name);
+    return Copies;
+}
+
+// A file's own flags (as root), by the system's numbers for them: the headers that name them
+// clash with the mount calls'.
+constexpr unsigned long GetFlags = _IOR('f', 1, long), SetFlags = _IOW('f', 2, long);
+constexpr int FS_IMMUTABLE_FL = 0x10, FS_APPEND_FL = 0x20;
+
+void SetFileFlag(const std::string& Path, int Flag) {
+    const int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    int Flags = 0;
+    EXPECT_EQ(ioctl(Fd, GetFlags, &Flags), 0);
+    Flags |= Flag;
+    EXPECT_EQ(ioctl(Fd, SetFlags, &Flags), 0) << "the file system keeps no such flag";
+    close(Fd);
+}
+
+void ClearFileFlags(const std::string& Path) {
+    const int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    int Flags = 0;
+    if (Fd >= 0 && ioctl(Fd, GetFlags, &Flags) == 0 && (Flags & (FS_IMMUTABLE_FL | FS_APPEND_FL))) {
+        Flags &= ~(FS_IMMUTABLE_FL | FS_APPEND_FL);
+        ioctl(Fd, SetFlags, &Flags);
+    }
+    if (Fd >= 0) close(Fd);
+}
+
+} // namespace
+
+// A file with a second name is written in place. A kill at each step of that write leaves the
+// file old, or, once its first byte may have been written, its old text whole in a copy beside
+// it; the next write keeps that copy and tells it, once.
+TEST(SafeWrite, AKillDuringAWriteInPlaceLeavesTheOldTextWholeBesideItAndTheNextWriteTellsIt) {
+    TTempFolder T;
+    const String File = T / "Blink.ino";
+    const std::string Old(300000, 'o'), New = "void setup() {}\n";
+    struct Step {
+        const char* Name;
+        long Call;
+        bool Copy; // the old text is left in a copy
+    };
+    const Step Steps[] = {
+        {"copying the old text (its flush)", SYS_fsync, false},
+        {"reserving the room", SYS_fallocate, true},
+        {"cutting the new text's end", SYS_ftruncate, true},
+    };
+    for (const Step& S : Steps) {
+        SCOPED_TRACE(S.Name);
+        TLeftCopies Left;
+        WriteBytes(T.Sys("Blink.ino"), Old);
+        ASSERT_EQ(link(T.Sys("Blink.ino").c_str(), T.Sys("second.ino").c_str()), 0);
+        const pid_t Pid = SaveStoppedAt(S.Call, 3, File, New);
+        ASSERT_TRUE(Stopped(Pid));
+        Kill9(Pid);
+        const std::string Now = ReadBytes(T.Sys("Blink.ino"));
+        const std::vector<std::string> Copies = CopiesIn(T.Path());
+        if (S.Copy) {
+            ASSERT_EQ(Copies.size(), 1u);
+            EXPECT_TRUE(ReadBytes(T.Sys(Copies[0])) == Old);
+        } else {
+            EXPECT_EQ(Copies, std::vector<std::string>{});
+            EXPECT_TRUE(Now == Old);
+        }
+        // The restarted program writes the file again: the copy stays and is told.
+        ASSERT_TRUE(WriteFileSafe(File, New));
+        ASSERT_TRUE(WriteFileSafe(File, New));
+        EXPECT_EQ(ReadBytes(T.Sys("Blink.ino")), New);
+        EXPECT_EQ(ReadBytes(T.Sys("second.ino")), New);
+        std::vector<std::string> Expected = {"Blink.ino", "second.ino"};
+        if (S.Copy) {
+            Expected.push_back(Copies[0]);
+            ASSERT_EQ(Left.Told.size(), 1u);
+            EXPECT_EQ(Left.Told[0].first, T.Sys("Blink.ino"));
+            EXPECT_EQ(Left.Told[0].second, T.Sys(Copies[0]));
+        } else {
+            EXPECT_TRUE(Left.Told.empty());
+        }
+        std::sort(Expected.begin(), Expected.end());
+        EXPECT_EQ(ListFolder(T.Path()), Expected); // a stale temporary file went
+        for (const std::string& Name : ListFolder(T.Path()))
+            unlink(T.Sys(Name).c_str());
+    }
+}
+
+// Kills at random moments of writes in place: the file is the old or the new text, or the text
+// it had before the write cut short lies whole beside it.
+TEST(SafeWrite, AKillAtAnyMomentOfAWriteInPlaceLeavesEitherTextWhole) {
+    TTempFolder T;
+    const String File = T / "export.txt";
+    std::string A, B;
+    for (int I = 0; I < 100000; ++I) {
+        A += "the old row " + std::to_string(I) + "\n";
+        B += "a new row, of another length, " + std::to_string(I) + "\n";
+    }
+    WriteBytes(T.Sys("export.txt"), A);
+    ASSERT_EQ(link(T.Sys("export.txt").c_str(), T.Sys("second.txt").c_str()), 0);
+    std::mt19937 Random(20261217);
+    int Mixed = 0;
+    for (int Try = 0; Try < 30; ++Try) {
+        SCOPED_TRACE(Try);
+        const pid_t Pid = ForkAlone();
+        if (Pid == 0) {
+            for (;;) {
+                WriteFileSafe(File, B);
+                WriteFileSafe(File, A);
+            }
+        }
+        ASSERT_GT(Pid, 0);
+        usleep(useconds_t(1000 + Random() % 80000));
+        Kill9(Pid);
+        const std::string Now = ReadBytes(T.Sys("export.txt"));
+        const std::vector<std::string> Copies = CopiesIn(T.Path());
+        if (Now != A && Now != B) {
+            ++Mixed;
+            ASSERT_EQ(Copies.size(), 1u) << "a mix of " << Now.size() << " bytes and no copy";
+            const std::string Kept = ReadBytes(T.Sys(Copies[0]));
+            EXPECT_TRUE(Kept == A || Kept == B) << "a copy of " << Kept.size() << " bytes";
+        }
+        for (const std::string& Name : Copies)
+            unlink(T.Sys(Name).c_str());
+        ASSERT_TRUE(WriteFileSafe(File, A));
+    }
+    RecordProperty("Mixed", Mixed);
+}
+
+// A write refused for a full disk leaves the file as it was, its time included: on the road
+// that keeps a copy (the copy finds no room) and on the one that only reserves the room.
+TEST(SafeWrite, AWriteInPlaceRefusedForAFullDiskLeavesTheFileAndItsTime) {
+    TTempFolder T;
+    ASSERT_EQ(chmod(T.Path().c_str(), 0755), 0);
+    mkdir(T.Sys("spill").c_str(), 0777);
+    ASSERT_EQ(chmod(T.Sys("spill").c_str(), 01777), 0);
+    TSmallFileSystem Small(T.Sys("small"), 256 * 1024);
+    ASSERT_TRUE(Small.Mounted()) << Small.Reason();
+    ASSERT_EQ(mkdir(T.Sys("small/closed").c_str(), 0755), 0);
+    const std::string Old = "void setup() {}\n";
+    const std::string Linked = T.Sys("small/sketch.ino"), Closed = T.Sys("small/closed/sketch.ino");
+    WriteBytes(Linked, Old);
+    ASSERT_EQ(link(Linked.c_str(), T.Sys("small/second.ino").c_str()), 0);
+    WriteBytes(Closed, Old);
+    ASSERT_EQ(chown(Closed.c_str(), Writer, WriterGroup), 0);
+    ASSERT_EQ(chmod(T.Sys("small/closed").c_str(), 0555), 0);
+    const struct timespec Then[2] = {{1000000000, 0}, {1000000000, 0}};
+    for (const std::string& Path : {Linked, Closed})
+        ASSERT_EQ(utimensat(AT_FDCWD, Path.c_str(), Then, 0), 0);
+    FillFileSystem(T.Sys("small"));
+    const std::string New(64 * 1024, 'n');
+    const auto Refused = [&](const std::string& Path) {
+        return !WriteFileSafe(Utf8ToString(Path), New) && errno == ENOSPC ? 0 : 1;
+    };
+    EXPECT_EQ(Refused(Linked), 0) << "a copy kept";
+    EXPECT_EQ(AsAnotherUser(T.Sys("spill"), [&] { return Refused(Closed); }), 0)
+        << "a folder that takes no file";
+    for (const std::string& Path : {Linked, Closed}) {
+        SCOPED_TRACE(Path);
+        EXPECT_EQ(ReadBytes(Path), Old);
+        struct stat St;
+        ASSERT_EQ(stat(Path.c_str(), &St), 0);
+        EXPECT_EQ(St.st_mtim.tv_sec, Then[1].tv_sec);
+        EXPECT_EQ(St.st_mtim.tv_nsec, 0);
+    }
+    EXPECT_EQ(ListFolder(T.Sys("small")),
+              (std::vector<std::string>{"closed", "filler", "second.ino", "sketch.ino"}));
+    EXPECT_EQ(ListFolder(T.Sys("small/closed")), std::vector<std::string>{"sketch.ino"});
+}
+
+// Whether a file may be written is answered from rights alone: a watcher of its folder sees
+// nothing while the question is asked, and the write that follows does what the answer said.
+// As another user, over each kind of file and folder.
+TEST(SafeWrite, WhetherAFileMayBeWrittenIsAnsweredWithoutTouchingItAsTheWriteThenDoes) {
+    TTempFolder T;
+    ASSERT_EQ(chmod(T.Path().c_str(), 0755), 0);
+    mkdir(T.Sys("spill").c_str(), 0777);
+    ASSERT_EQ(chmod(T.Sys("spill").c_str(), 01777), 0);
+    TSmallFileSystem Mounted(T.Sys("mounted"), 64 * 1024);
+    ASSERT_TRUE(Mounted.Mounted()) << Mounted.Reason();
+    WriteBytes(T.Sys("mounted/sketch.ino"), "old\n");
+    ASSERT_EQ(chown(T.Sys("mounted/sketch.ino").c_str(), Writer, WriterGroup), 0);
+    ASSERT_EQ(mount(nullptr, T.Sys("mounted").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    enum TFolder { Open, Closed };
+    struct TCase {
+        const char* Name;
+        TFolder Folder;
+        std::function<void(const std::string& Path)> Make; // as root
+        bool May;
+    } const Cases[] = {
+        {"own file", Open,
+         [](const std::string& P) { WriteBytes(P, "old\n"), chown(P.c_str(), Writer, WriterGroup); }, true},
+        {"own file, closed folder", Closed,
+         [](const std::string& P) { WriteBytes(P, "old\n"), chown(P.c_str(), Writer, WriterGroup); }, true},
+        {"another user's file, group may write", Open,
+         [](const std::string& P) {
+             WriteBytes(P, "old\n");
+             chown(P.c_str(), OtherUser, SharedGroup);
+             chmod(P.c_str(), 0664);
+         },
+         true},
+        {"another user's file", Open,
+         [](const std::string& P) { WriteBytes(P, "old\n"), chown(P.c_str(), OtherUser, OtherUser); }, false},
+        {"read-only own file", Open,
+         [](const std::string& P) {
+             WriteBytes(P, "old\n");
+             chown(P.c_str(), Writer, WriterGroup);
+             chmod(P.c_str(), 0444);
+         },
+         false},
+        {"second name", Closed,
+         [](const std::string& P) {
+             WriteBytes(P, "old\n");
+             chown(P.c_str(), Writer, WriterGroup);
+             link(P.c_str(), (P + ".second").c_str());
+         },
+         true},
+        {"link to own file", Open,
+         [](const std::string& P) {
+             WriteBytes(P + ".target", "old\n");
+             chown((P + ".target").c_str(), Writer, WriterGroup);
+             symlink((P + ".target").c_str(), P.c_str());
+         },
+         true},
+        {"link to another user's file", Open,
+         [](const std::string& P) {
+             WriteBytes(P + ".target", "old\n");
+             symlink((P + ".target").c_str(), P.c_str());
+         },
+         false},
+        {"new file", Open, [](const std::string&) {}, true},
+        {"new file, closed folder", Closed, [](const std::string&) {}, false},
+        {"new file, missing folder", Open, [](const std::string&) {}, false},
+        {"immutable own file", Open,
+         [](const std::string& P) {
+             WriteBytes(P, "old\n");
+             chown(P.c_str(), Writer, WriterGroup);
+             SetFileFlag(P, FS_IMMUTABLE_FL);
+         },
+         false},
+        {"append-only own file", Open,
+         [](const std::string& P) {
+             WriteBytes(P, "old\n");
+             chown(P.c_str(), Writer, WriterGroup);
+             SetFileFlag(P, FS_APPEND_FL);
+         },
+         false},
+        {"own file on a read-only mount", Open, nullptr, false},
+    };
+    int Number = 0;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::string Folder = T.Sys("case" + std::to_string(++Number));
+        std::string Path = Folder + "/sketch.ino";
+        if (!C.Make) {
+            Folder = T.Sys("mounted");
+            Path = Folder + "/sketch.ino";
+        } else {
+            ASSERT_EQ(mkdir(Folder.c_str(), 0777), 0);
+            if (std::string_view(C.Name).ends_with("missing folder")) Path = Folder + "/missing/sketch.ino";
+            C.Make(Path);
+            ASSERT_EQ(chmod(Folder.c_str(), C.Folder == Closed ? 0555 : 0777), 0);
+        }
+        const std::vector<std::string> Before = ListFolder(Folder);
+        const int Code = AsAnotherUser(T.Sys("spill"), [&] {
+            const int Watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            if (Watch < 0 || inotify_add_watch(Watch, Folder.c_str(), IN_ALL_EVENTS) < 0) return 90;
+            const bool May = FileMayBeWritten(Utf8ToString(Path));
+            char Events[4096];
+            if (read(Watch, Events, sizeof Events) > 0) return 91; // the question touched the folder
+            const bool Wrote = WriteFileSafe(Utf8ToString(Path), "new\n");
+            return (May ? 1 : 0) + (Wrote ? 2 : 0);
+        });
+        EXPECT_EQ(Code, C.May ? 3 : 0) << "1: may, 2: written, 91: the folder saw the question";
+        if (C.Make) {
+            ClearFileFlags(Path);
+            chmod(Folder.c_str(), 0777);
+        }
+        if (!C.May) {
+            EXPECT_EQ(ListFolder(Folder), Before);
+        }
+    }
+}
+
+// A file's extended attributes (its own, an access list, a label) stay through a write: given to
+// the new file on the rename road, or the file is written in place where one cannot be given.
+TEST(SafeWrite, AFileKeepsItsExtendedAttributes) {
+    TTempFolder T;
+    ASSERT_EQ(chmod(T.Path().c_str(), 0755), 0);
+    mkdir(T.Sys("spill").c_str(), 0777);
+    ASSERT_EQ(chmod(T.Sys("spill").c_str(), 01777), 0);
+    mkdir(T.Sys("sketches").c_str(), 0777);
+    ASSERT_EQ(chmod(T.Sys("sketches").c_str(), 0777), 0);
+    const std::string Path = T.Sys("sketches/sketch.ino");
+    // An access list granting OtherUser reading and writing: owner rw, that user rw, group r,
+    // mask rw, others r.
+    const auto Acl = [] {
+        struct Entry {
+            uint16_t Tag, Perm;
+            uint32_t Id;
+        };
+        const uint32_t Version = 2;
+        const Entry Entries[] = {
+            {0x01, 6, ~0u}, {0x02, 6, OtherUser}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 4, ~0u}};
+        std::string Bytes(reinterpret_cast<const char*>(&Version), 4);
+        Bytes.append(reinterpret_cast<const char*>(Entries), sizeof Entries);
+        return Bytes;
+    }();
+    const struct {
+        const char* Name;
+        std::string Value;
+    } Cases[] = {
+        {"user.origin", "a board's notes"},
+        {"system.posix_acl_access", Acl},
+        {"security.morvane-test", "label"}, // the writer may not set one
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        WriteBytes(Path, "old text\n");
+        ASSERT_EQ(chown(Path.c_str(), Writer, WriterGroup), 0);
+        ASSERT_EQ(setxattr(Path.c_str(), C.Name, C.Value.data(), C.Value.size(), 0), 0)
+            << "the temporary folder's file system takes no " << C.Name
+            << " attribute: " << std::strerror(errno);
+        const int Code = AsAnotherUser(
+            T.Sys("spill"), [&] { return WriteFileSafe(Utf8ToString(Path), "new text\n") ? 0 : 1; });
+        EXPECT_EQ(Code, 0);
+        EXPECT_EQ(ReadBytes(Path), "new text\n");
+        std::string Now(4096, '\0');
+        const ssize_t N = getxattr(Path.c_str(), C.Name, Now.data(), Now.size());
+        ASSERT_GE(N, 0) << "the attribute went: " << std::strerror(errno);
+        Now.resize(size_t(N));
+        EXPECT_TRUE(Now == C.Value);
+        EXPECT_EQ(ListFolder(T.Sys("sketches")), std::vector<std::string>{"sketch.ino"});
+        unlink(Path.c_str());
+    }
 }
 
 } // namespace
