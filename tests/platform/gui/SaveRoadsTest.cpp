@@ -44,3 +44,28 @@ TEST(SaveRoads, EachWritesWhatItsUserMayWriteAndRefusesTheRestInItsOwnWords) {
     };
     CheckSaveRoads(Roads);
 }
+
+// A copy of a file's old text that a save cut short left beside it is told by the next save of the
+// file, once, when that save has ended; the copy stays.
+TEST(SaveRoads, ACopyOfOldTextLeftBesideAFileIsToldOnceAfterTheSave) {
+    TTempFolder T;
+    WriteBytes(T.Sys("Blink.ino"), "new text, old tex");
+    WriteBytes(T.Sys(".Blink.ino.AbCd1234.old"), "the old text");
+    char* Real = realpath(T.Path().c_str(), nullptr);
+    const std::string Folder = Real;
+    std::free(Real);
+    std::vector<std::string> Said;
+    TQuestionScript Script;
+    Script.SetHandler([&](const TQuestion& Q, TAnswer&) { Said.push_back(StringToUtf8(Q.Text)); });
+    ASSERT_TRUE(WriteFileSafe(T / "Blink.ino", "new text"));
+    EXPECT_EQ(Said, std::vector<std::string>{}) << "told while the save was running";
+    ASSERT_TRUE(WriteFileSafe(T / "Blink.ino", "newer text"));
+    ProcessMessages();
+    EXPECT_EQ(Said,
+              std::vector<std::string>{"A save of \"" + Folder +
+                                       "/Blink.ino\" was cut short before it ended. The text the file had "
+                                       "before that save is kept in \"" +
+                                       Folder + "/.Blink.ino.AbCd1234.old\"."});
+    EXPECT_EQ(ReadBytes(T.Sys(".Blink.ino.AbCd1234.old")), "the old text");
+    EXPECT_EQ(ReadBytes(T.Sys("Blink.ino")), "newer text");
+}

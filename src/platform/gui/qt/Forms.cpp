@@ -1,6 +1,7 @@
 #include "platform/gui/Forms.h"
 
 #include "platform/base/Files.h"
+#include "platform/base/Format.h"
 #include "platform/base/Lists.h"
 #include "platform/base/Math.h"
 #include "platform/base/Idle.h"
@@ -9,6 +10,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Threads.h"
 #include "platform/gui/ActnList.h"
+#include "platform/gui/Barrier.h"
 #include "platform/gui/qt/ControlsQt.h"
 #include "platform/gui/qt/GraphicsQt.h"
 #include "platform/gui/MessagesPrivate.h"
@@ -1109,6 +1111,7 @@ TApplication::TApplication(TComponent* AOwner)
       FPriv(std::make_unique<TApplicationPrivate>()) {}
 
 TApplication::~TApplication() {
+    SetLeftCopyHandler(nullptr);
     CancelHint();
     if (FHandle) DeallocateHWnd(FHandle);
     if (FPriv->SettingsWatch) delete FPriv->SettingsWatch.data();
@@ -1180,6 +1183,22 @@ void TApplication::Initialize() {
     FollowToolkitStyleChoice();
     InstallMainThreadWaker();
     WatchSettings();
+    // A copy of a file's old text that a save cut short left beside it is told when the save
+    // that found it has ended (in the next round of the message loop), from whatever thread.
+    SetLeftCopyHandler([](const String& File, const String& Copy) {
+        const String Text = Format(u"A save of \"%s\" was cut short before it ended. The text the file had "
+                                   u"before that save is kept in \"%s\".",
+                                   {File, Copy});
+        QMetaObject::invokeMethod(
+            qApp,
+            [Text] {
+                if (Application)
+                    GuiBarrier(Application, [&] {
+                        Application->MessageBox(Text, Application->Title(), MB_OK | MB_ICONWARNING);
+                    });
+            },
+            Qt::QueuedConnection);
+    });
     // The title is not handed to Qt as its display name: Qt would append it to every window's
     // title, and a form's title is its Caption alone.
 }
