@@ -8,6 +8,7 @@
 #include "platform/base/IntConsts.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
+#include "platform/gui/Barrier.h"
 
 #include <algorithm>
 
@@ -300,11 +301,18 @@ TKitCustomAppStorage::~TKitCustomAppStorage() {
 
 void TKitCustomAppStorage::FlushOnDestruction() {
     if (!FFlushOnDestroy) return;
+    // A destructor cannot raise: Flush reports its failures through OnError, and where nobody
+    // listens there, settings not kept are told as any failure is.
+    String Refused;
+    const bool Heard = bool(OnError);
+    if (!Heard) OnError = [&](TObject*, const String& Message) { Refused = Message; };
     try {
         Flush();
+        if (!Refused.empty()) throw EKitAppStorageError(Refused);
     } catch (...) {
-        // A destructor cannot raise; Flush reports its own failures through OnError.
+        HandleGuiException(nullptr);
     }
+    if (!Heard) OnError = nullptr;
 }
 
 void TKitCustomAppStorage::Loaded() {

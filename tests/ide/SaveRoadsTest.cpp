@@ -60,6 +60,17 @@ std::string IniRefused(const std::string& File) {
 
 const std::string OldIni = "[Old]\r\nKeep=1\r\n";
 
+// A history list that has read its file and gained an entry: it saves as it is freed.
+struct TFreedHistory {
+    TdaHistoryList H;
+    explicit TFreedHistory(const String& File) {
+        H.SetSection(u"Sketches");
+        H.SetFileName(File);
+        H.Load(nullptr);
+        H.List()->Add(u"Blink");
+    }
+};
+
 } // namespace
 
 TEST_F(SaveRoads, EachWritesWhatItsUserMayWriteAndRefusesTheRestInItsOwnWords) {
@@ -107,6 +118,9 @@ TEST_F(SaveRoads, EachWritesWhatItsUserMayWriteAndRefusesTheRestInItsOwnWords) {
              H.Save();
          },
          IniRefused},
+        {"a history list, as it is freed", InFolder("history.ini"), OldIni, "0=Blink",
+         [](const String& File, TQuestionScript&) { TFreedHistory{File}; },
+         [](const std::string& File) { return IniRefused(File) + "."; }},
         {"the rich text's SaveToFile", InFolder("doc.rtf"), OldIni, "Blink the LED",
          [](const String& File, TQuestionScript&) {
              TRichForm R;
@@ -179,4 +193,45 @@ TEST_F(SaveRoads, EachWritesWhatItsUserMayWriteAndRefusesTheRestInItsOwnWords) {
          RefusedFile},
     };
     CheckSaveRoads(Roads);
+}
+
+// What saves as its owner is freed cannot raise, and tells a refusal as any failure is told:
+// each such road, over a new file in a folder that takes none.
+TEST_F(SaveRoads, EachSaveAsItsOwnerIsFreedTellsARefusal) {
+    if (!InChildWithoutFileOverride()) return;
+    const auto Unable = [](const std::string& File) { return IniRefused(File) + "."; };
+    const struct {
+        const char* Name;
+        std::function<void(const String& File)> Free;
+        std::function<std::string(const std::string& File)> Refusal;
+    } Roads[] = {
+        {"the grid's layout", [](const String& File) { TStoredLayoutForm(File, true).Show(); }, Unable},
+        {"a history list", [](const String& File) { TFreedHistory{File}; }, Unable},
+        {"a settings store",
+         [](const String& File) {
+             auto* Store = new TKitAppIniFileStorage(nullptr);
+             Store->SetLocation(flCustom);
+             Store->SetFileName(File);
+             Store->WriteString(u"Sketches\\Last", u"Blink");
+             delete Store;
+         },
+         [](const std::string& File) {
+             return CannotCreate(File, ": no right to add a file to its folder.");
+         }},
+    };
+    for (const auto& Road : Roads) {
+        SCOPED_TRACE(Road.Name);
+        TTempFolder Own;
+        const std::string Path = Own.Sys("kept.ini");
+        ASSERT_EQ(::chmod(Own.Path().c_str(), 0555), 0);
+        std::vector<std::string> Said;
+        {
+            TQuestionScript Script;
+            Script.SetHandler([&](const TQuestion& Q, TAnswer&) { Said.push_back(StringToUtf8(Q.Text)); });
+            Road.Free(Utf8ToString(Path));
+        }
+        ASSERT_EQ(::chmod(Own.Path().c_str(), 0700), 0);
+        EXPECT_EQ(Said, std::vector<std::string>{Road.Refusal(Path)});
+        EXPECT_EQ(ListFolder(Own.Path()), std::vector<std::string>{});
+    }
 }

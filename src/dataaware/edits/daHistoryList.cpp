@@ -6,6 +6,7 @@
 #include "platform/base/Ini.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
+#include "platform/gui/Barrier.h"
 
 #include <vector>
 
@@ -20,11 +21,12 @@ TdaHistoryList::TdaHistoryList() : FList(std::make_unique<TStringList>()) {}
 
 TdaHistoryList::~TdaHistoryList() {
     // Entries added after the first load persist even when the combo box did not save them.
-    // A destructor must not throw: a storage that fails now loses only this last save.
+    // A destructor cannot raise; entries not kept are told as any failure is.
     if (FLoaded && !(Owner && Owner->ComponentState().Contains(csDesigning))) {
         try {
             Save();
         } catch (...) {
+            HandleGuiException(nullptr);
         }
     }
 }
