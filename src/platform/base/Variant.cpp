@@ -145,6 +145,22 @@ int CompareVariants(const Variant& A, const Variant& B, bool CaseInsensitive) {
         return X < Y ? -1 : X > Y ? 1 : 0;
     }
     if (Numeric(A.VarType()) != Numeric(B.VarType())) {
+        // A whole number against the text of one is compared whole: a double holds 53 bits, so
+        // "9007199254740992" would be 2^53 + 1 too.
+        auto DecimalWhole = [](const String& T, Int64& V) {
+            const size_t Sign = !T.empty() && (T[0] == u'-' || T[0] == u'+') ? 1 : 0;
+            if (Sign >= T.size()) return false;
+            for (size_t P = Sign; P < T.size(); ++P)
+                if (T[P] < u'0' || T[P] > u'9') return false;
+            return TryStrToInt64(T, V);
+        };
+        const bool WholeA = A.VarType() == varInt64, WholeB = B.VarType() == varInt64;
+        Int64 I = 0, J = 0;
+        if ((WholeA || WholeB) && DecimalWhole(Trim((WholeA ? B : A).AsString()), WholeA ? J : I)) {
+            if (WholeA) I = A.AsInt64();
+            if (WholeB) J = B.AsInt64();
+            return I < J ? -1 : I > J ? 1 : 0;
+        }
         // A number against text: compare as numbers when the text reads as one.
         double X, Y;
         if (TryStrToFloat(Trim(A.AsString()), X) && TryStrToFloat(Trim(B.AsString()), Y))

@@ -195,6 +195,10 @@ String TField::ValueText(const Variant& V) const {
     }
 }
 
+void TField::SetAsString(const String& V) {
+    SetValue(V.empty() ? Variant::Null() : ParseText(V));
+}
+
 String TField::GetText(bool Display) const {
     const Variant& V = ValueRef();
     String Text = V.IsClear() ? String() : FormatText(V, Display);

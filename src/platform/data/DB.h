@@ -223,7 +223,9 @@ public:
     String AsString() const;
     // The text AsString gives for V, a value of this field (empty for a null one).
     String ValueText(const Variant& V) const;
-    void SetAsString(const String& V) { SetText(V); }
+    // Writes the value that text reads as (null for an empty one), as AsString gives it: no
+    // OnSetText runs. The Text setter writes through the handler.
+    void SetAsString(const String& V);
     int AsInteger() const;
     void SetAsInteger(int V) { SetValue(V); }
     Int64 AsLargeInt() const;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -762,4 +763,139 @@ TEST(SQLiteDataSet, ABooleanAgainstANumberIsOneOrZeroOnEverySideAsSqlite3Has) {
     DS->First();
     EXPECT_TRUE(DS->Locate(u"ID", true, {}));
     EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), 1);
+}
+
+// A value's text goes both ways: AsString reads it and SetAsString writes it whatever handlers the
+// field has; Text and the Text setter go through the handler pair. Every kind of field, with and
+// without a pair: each value written by its text reads back as it was and is stored as sqlite3
+// reads the value, and Locate and Lookup find by that text the record sqlite3 finds for the value
+// (a whole number by every digit, also beyond what a double holds).
+TEST(SQLiteDataSet, AValuesTextGoesBothWaysAndLocateFindsItAsSqlite3Does) {
+    struct TColumn {
+        const char16_t* Name;
+        TFieldType Type;
+        std::vector<const char16_t*> Texts; // the value text of rows 1, 2 and 3
+        std::vector<std::string> Sql;       // the same values as SQL writes them
+    };
+    const TColumn Columns[] = {
+        {u"I", ftInteger, {u"7", u"-3", u""}, {"7", "-3", "NULL"}},
+        {u"L",
+         ftLargeint,
+         {u"9007199254740993", u"9007199254740992", u"-5"},
+         {"9007199254740993", "9007199254740992", "-5"}},
+        {u"R", ftFloat, {u"1E-5", u"1E15", u"2.5"}, {"1e-5", "1e15", "2.5"}},
+        {u"B", ftBoolean, {u"True", u"False", u""}, {"1", "0", "NULL"}},
+        {u"S", ftString, {u"alpha", u" beta", u"Yes"}, {"'alpha'", "' beta'", "'Yes'"}},
+    };
+    std::string Create = "CREATE TABLE v (ID INTEGER NOT NULL UNIQUE";
+    for (const TColumn& C : Columns)
+        Create += std::string(", ") + StringToUtf8(C.Name) +
+                  (C.Type == ftInteger    ? " INTEGER"
+                   : C.Type == ftLargeint ? " BIGINT"
+                   : C.Type == ftFloat    ? " REAL"
+                   : C.Type == ftBoolean  ? " BOOLEAN"
+                                          : " VARCHAR(20)");
+    Create += ");";
+    for (int Row = 0; Row < 3; ++Row) {
+        Create += "INSERT INTO v VALUES (" + std::to_string(Row + 1);
+        for (const TColumn& C : Columns)
+            Create += ", " + C.Sql[size_t(Row)];
+        Create += ");";
+    }
+    for (const bool Handlers : {false, true}) {
+        SCOPED_TRACE(Handlers ? "a handler pair" : "no handler");
+        TComponent Owner(nullptr);
+        const std::string File = NewDatabaseFile();
+        Sqlite3Program(File, Create);
+        auto* DS = new TSQLiteDataSet(&Owner);
+        DS->SetDatabaseName(Utf8ToString(File));
+        DS->SetTableName(u"v");
+        DS->Open();
+        // The values of rows 1 to 3 as the fields hold them, for the handlers to write.
+        std::map<String, std::vector<Variant>> Held;
+        for (DS->First(); !DS->Eof(); DS->Next())
+            for (const TColumn& C : Columns)
+                Held[C.Name].push_back(DS->FieldByName(C.Name)->Value());
+        for (const TColumn& C : Columns) {
+            TField* F = DS->FieldByName(C.Name);
+            ASSERT_EQ(F->DataType(), C.Type) << U8(C.Name);
+            if (!Handlers) continue;
+            // The pair shows "#" before the value's text and takes only that form: any other text
+            // writes a null, as a "Yes"/"No" pair writes False for "True".
+            F->OnGetText = [](TField*, String& Text, bool) { Text = u"#" + Text; };
+            F->OnSetText = [&, C](TField* Sender, const String& Text) {
+                for (size_t K = 0; K < 3; ++K)
+                    if (Text == u"#" + String(C.Texts[K])) return Sender->SetValue(Held[C.Name][K]);
+                Sender->Clear();
+            };
+        }
+        // Row R holds the values of row (R + Shift) % 3: each read as the value's text and as the
+        // handler's, and as sqlite3 reads the file.
+        auto Check = [&](int Shift, const char* Step) {
+            SCOPED_TRACE(Step);
+            int Row = 0;
+            std::string Stored = "SELECT ", Expected;
+            for (DS->First(); !DS->Eof(); DS->Next(), ++Row) {
+                const size_t K = size_t((Row + Shift) % 3);
+                for (const TColumn& C : Columns) {
+                    TField* F = DS->FieldByName(C.Name);
+                    EXPECT_EQ(F->AsString(), C.Texts[K]) << U8(C.Name) << " row " << Row + 1;
+                    EXPECT_EQ(F->Text(), (Handlers ? u"#" : u"") + String(C.Texts[K])) << U8(C.Name);
+                    // sqlite3 tells for each row and column whether the file holds the value.
+                    Stored += std::string(Expected.empty() ? "" : ", ") + "(SELECT " + StringToUtf8(C.Name) +
+                              " IS " + C.Sql[K] + " FROM v WHERE ID = " + std::to_string(Row + 1) + ")";
+                    Expected += std::string(Expected.empty() ? "" : "|") + StringToUtf8(C.Name) +
+                                std::to_string(Row + 1);
+                }
+            }
+            const TChildRun Run = RunProgram({"sqlite3", File, Stored + ";"});
+            std::string Held;
+            std::istringstream Flags(Run.Output), Names(Expected);
+            for (std::string Flag, Name; std::getline(Flags, Flag, '|') && std::getline(Names, Name, '|');)
+                if (std::stoi(Flag) != 1) Held += Name + " ";
+            EXPECT_TRUE(Run.Succeeded) << Run.Output;
+            EXPECT_EQ(Held, "") << "the file holds other values in these columns and rows";
+        };
+        Check(0, "read");
+        // Each row takes its next row's values: by their texts, then through the Text setter.
+        auto Write = [&](int Shift, bool ByText) {
+            std::vector<std::vector<String>> Texts(3);
+            int Row = 0;
+            for (DS->First(); !DS->Eof(); DS->Next(), ++Row)
+                for (const TColumn& C : Columns)
+                    Texts[size_t(Row)].push_back(DS->FieldByName(C.Name)->AsString());
+            Row = 0;
+            for (DS->First(); !DS->Eof(); DS->Next(), ++Row) {
+                DS->Edit();
+                for (size_t I = 0; I < std::size(Columns); ++I) {
+                    const String& T = Texts[size_t((Row + 1) % 3)][I];
+                    TField* F = DS->FieldByName(Columns[I].Name);
+                    if (ByText)
+                        F->SetText(Handlers ? u"#" + T : T);
+                    else
+                        F->SetAsString(T);
+                }
+                DS->Post();
+            }
+            Check(Shift, ByText ? "written through the Text setter" : "written by the value's text");
+        };
+        Write(1, false);
+        Write(2, true);
+        // Locate and Lookup by each value's text find the first record sqlite3 finds for the value.
+        for (const TColumn& C : Columns)
+            for (size_t K = 0; K < 3; ++K) {
+                const String Key = C.Texts[K];
+                if (Key.empty()) continue;
+                const TChildRun Run = RunProgram({"sqlite3", File,
+                                                  "SELECT ID FROM v WHERE " + StringToUtf8(C.Name) + " IS " +
+                                                      C.Sql[K] + " ORDER BY ID LIMIT 1;"});
+                ASSERT_FALSE(Run.Output.empty());
+                const int Expected = std::stoi(Run.Output);
+                DS->First();
+                ASSERT_TRUE(DS->Locate(C.Name, Key, {})) << U8(C.Name) << " " << U8(Key);
+                EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), Expected) << U8(C.Name) << " " << U8(Key);
+                EXPECT_EQ(DS->Lookup(C.Name, Key, u"ID").AsInteger(), Expected)
+                    << U8(C.Name) << " " << U8(Key);
+            }
+    }
 }
