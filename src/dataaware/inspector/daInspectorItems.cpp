@@ -464,6 +464,14 @@ void WriteItems(TdaInspectorCollection* Items, int Depth, String& Out) {
     }
 }
 
+// A line without its indentation and a line end's CR: a value keeps its own blanks, so that
+// "COM3 " and "  " come back as they were written.
+String Unindented(const String& Line) {
+    String S = TrimLeft(Line);
+    if (!S.empty() && S.back() == u'\r') S.pop_back();
+    return S;
+}
+
 // Reads the items up to the "end" that closes the enclosing level (or the end of the text). A
 // control's name is looked up among the components of Root; without a Root, or with no windowed
 // control of that name, the item has none.
@@ -476,14 +484,14 @@ void ReadStreamItems(TdaInspectorCollection* Items, const std::vector<String>& L
         if (Line != u"item") throw EReadError(u"Invalid inspector item stream: " + Line);
         TdaInspectorItem* It = Items->Add();
         while (L < Lines.size()) {
-            const String P = Trim(Lines[L]);
-            if (P == u"items") {
+            const String P = Unindented(Lines[L]);
+            if (Trim(P) == u"items") {
                 ReadStreamItems(It->Items(), Lines, ++L, Root);
                 continue;
             }
             ++L;
-            if (P.empty()) continue;
-            if (P == u"end") break;
+            if (Trim(P).empty()) continue;
+            if (Trim(P) == u"end") break;
             const int Eq = Pos(u"=", P);
             if (Eq == 0) throw EReadError(u"Invalid inspector item stream: " + P);
             const String Name = Copy(P, 1, Eq - 1);

@@ -201,6 +201,43 @@ TEST(InspectorItems, AStreamCarriesThePictureFlagsAndTheGlyph) {
     EXPECT_EQ(RgbOf(*G, 2, 3), ColorToRGB(clBlue));
 }
 
+// A stream reads back what it wrote: a text's own blanks at either end stay, in every text the
+// stream carries, also from a file whose lines end with CR LF.
+TEST(InspectorItems, AStreamKeepsTheBlanksOfEveryText) {
+    for (const char16_t* Text : {u"COM3 ", u"  ", u" lead", u"\t mid \t"}) {
+        SCOPED_TRACE(U8(Text));
+        TTree T;
+        TdaInspectorItem* It = T.Add(T.Insp->Items(), u"");
+        It->SetCaption(Text);
+        It->SetEditText(Text);
+        It->TagString = Text;
+        It->PickList()->Items()->Add(Text);
+        It->Picture()->SetPictureMaskFromDataSet(false);
+        It->Picture()->SetPictureMask(Text);
+        TMemoryStream M;
+        T.Insp->Items()->SaveToStream(&M);
+        const std::string Lf(reinterpret_cast<const char*>(M.Memory()), size_t(M.Size()));
+        std::string CrLf;
+        for (char C : Lf)
+            CrLf += C == '\n' ? std::string("\r\n") : std::string(1, C);
+        for (const std::string& Bytes : {Lf, CrLf}) {
+            TMemoryStream In;
+            In.WriteBuffer(Bytes.data(), Int64(Bytes.size()));
+            In.Seek(0, soFromBeginning);
+            TTree Back;
+            Back.Insp->Items()->LoadFromStream(&In);
+            ASSERT_EQ(Back.Insp->Items()->Count(), 1);
+            TdaInspectorItem* B = (*Back.Insp->Items())[0];
+            EXPECT_EQ(B->Caption(), Text);
+            EXPECT_EQ(B->EditText(), Text);
+            EXPECT_EQ(B->TagString, Text);
+            ASSERT_EQ(B->PickList()->Items()->Count(), 1);
+            EXPECT_EQ(B->PickList()->Items()->Strings(0), Text);
+            EXPECT_EQ(B->Picture()->PictureMask(), Text);
+        }
+    }
+}
+
 // An item's control goes into the stream by its name and comes back from the inspector's owner;
 // an owner without a control of that name leaves the item without one.
 TEST(InspectorItems, AStreamCarriesAnItemsControlByItsName) {
