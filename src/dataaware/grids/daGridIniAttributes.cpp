@@ -112,8 +112,10 @@ void TdaIniAttributes::SaveToIniFile(bool Destroying) {
             return;
         }
     }
+    // Only the first two stay silent while the grid is freed: a missing delimiter is the
+    // program's own setting, said whenever a save meets it.
     if (FDelimiter.empty()) {
-        if (!Destroying) Warn(daGridTexts::KeyDelimiterRequired);
+        Warn(daGridTexts::KeyDelimiterRequired);
         return;
     }
     const String Section = EffectiveSectionName();

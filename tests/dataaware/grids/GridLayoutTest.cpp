@@ -114,6 +114,47 @@ TEST(GridLayoutStore, AFailedSaveRaisesWhenAskedForAndIsToldWhenTheGridIsFreed) 
     EXPECT_TRUE(DirectoryExists(Temp / "layout.ini"));
 }
 
+// Of the save's three warnings, a grid being freed keeps the first two (no settings file named,
+// no folder for it) to itself; a missing key delimiter is said also then.
+TEST(GridLayoutStore, AGridBeingFreedHidesOnlyTheFirstTwoWarnings) {
+    struct {
+        const char* Name;
+        bool NoFolder;
+        bool Freed;
+        const String* Said;
+    } const Cases[] = {
+        {"no folder, asked", true, false, &daGridTexts::DirectoryDoesNotExist},
+        {"no folder, freed", true, true, nullptr},
+        {"no delimiter, asked", false, false, &daGridTexts::KeyDelimiterRequired},
+        {"no delimiter, freed", false, true, &daGridTexts::KeyDelimiterRequired},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTempFolder Temp;
+        const String File = C.NoFolder ? Temp / "gone/layout.ini" : Temp / "layout.ini";
+        TQuestionScript Q;
+        Q.Answer(mrOk);
+        {
+            TStoredLayoutForm F(File);
+            F.Show();
+            F.Grid->IniAttributes()->SetEnabled(true);
+            if (!C.NoFolder) F.Grid->IniAttributes()->SetDelimiter(String());
+            if (!C.Freed) {
+                F.Grid->SaveToIniFile();
+                ProcessMessages();
+                ASSERT_EQ(Q.Asked().size(), 1u);
+                EXPECT_EQ(Q.Last().Text, *C.Said);
+                F.Grid->IniAttributes()->SetEnabled(false);
+            }
+        }
+        EXPECT_EQ(Q.Asked().size(), C.Said ? 1u : 0u);
+        if (C.Said && !Q.Asked().empty()) {
+            EXPECT_EQ(Q.Last().Text, *C.Said);
+        }
+        EXPECT_FALSE(FileExists(File));
+    }
+}
+
 // The layout file as the writer takes it, asked for and as the grid is freed: a writable file in
 // a folder that takes no new file is written; a read-only one is refused and said, and kept.
 TEST(GridLayoutStore, TheLayoutIsWrittenWhereTheUserMayWriteAndARefusalIsSaid) {
