@@ -38,6 +38,30 @@ TPanel* MakePanel(TComponent* Owner, TWinControl* Parent, const char16_t* Name, 
     return P;
 }
 
+// The pieces of a typed value at its Or word (a one-character word where it stands, a longer one
+// as a word between blanks, either ignoring case), each trimmed. Only Or splits here: "3 and 10"
+// stays one piece, which no number reads.
+std::vector<String> PiecesAtOr(const String& Text, const String& OrW) {
+    std::vector<String> Pieces;
+    const size_t N = OrW.size();
+    size_t Start = 0;
+    if (N > 0)
+        for (size_t I = 0; I + N <= Text.size();) {
+            const bool One = N == 1;
+            const bool Between =
+                One || (I > 0 && Text[I - 1] == u' ' && I + N < Text.size() && Text[I + N] == u' ');
+            if (Between && daSameText(Text.substr(I, N), OrW)) {
+                Pieces.push_back(Trim(Text.substr(Start, I - Start)));
+                I += N;
+                Start = I;
+            } else {
+                ++I;
+            }
+        }
+    Pieces.push_back(Trim(Text.substr(Start)));
+    return Pieces;
+}
+
 } // namespace
 
 // ---- The form ---------------------------------------------------------------------------------------
@@ -369,13 +393,9 @@ bool TdaFilterDlg::ValidFor(TFieldType T, const String& Text, bool Words) const 
     const bool Checked = daFilterIsNumericType(T) || T == ftDate || T == ftDateTime || T == ftTimeStamp ||
                          (T == ftTime && DlgComponent->FilterMethod() == fdByQueryModify);
     if (!Checked) return true;
-    std::vector<String> Pieces;
-    int Op = 0;
-    if (Words)
-        DlgComponent->SplitWords(Text, Pieces, Op);
-    else
-        Pieces.push_back(Text);
-    // Each word of a value, or the one bound, as the component checks them.
+    const std::vector<String> Pieces =
+        Words ? PiecesAtOr(Text, DlgComponent->FieldOperators()->OrChar()) : std::vector<String>{Text};
+    // Each piece of a value, or the one bound, as the component checks them.
     for (const String& P : Pieces)
         if (!daSameText(Trim(P), DlgComponent->FieldOperators()->NullChar()) &&
             !daFilterWordFitsType(T, P, !Words))

@@ -210,6 +210,43 @@ TEST(FilterForm, OKWithoutAChangeKeepsTheDatasetsOwnFilter) {
     EXPECT_EQ(Data.Ids(), Expected);
 }
 
+// The value check splits a typed value at the Or word only, a longer word only between blanks:
+// "3 and 10" reads as no number, so the user is kept on the value.
+TEST(FilterForm, TheValueCheckSplitsAtTheOrWordOnly) {
+    TTempFolder Folder;
+    TForm Owner(nullptr);
+    TPartsData Data(dkMemoryTable, &Owner, Folder);
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Data.DS);
+    auto* F = new TdaFilterDialog(&Owner);
+    F->SetDataSource(Source);
+    const std::pair<const char16_t*, bool> Cases[] = {
+        {u"3 and 10", false},  {u"3 AND 10", false}, {u"3 or 10", true}, {u"3 OR null", true},
+        {u"3 or lots", false}, {u"3or10", false},    {u" 3 ", true},
+    };
+    TQuestionScript Script;
+    Script.Answer(User<TdaFilterDlg>([&](TdaFilterDlg* Dlg) {
+        TListBox* L = Dlg->FieldsListBox;
+        for (const auto& [Text, Valid] : Cases) {
+            L->SetItemIndex(ListIndex(L, u"QTY"));
+            Dlg->FieldsListBoxClick(nullptr);
+            Dlg->SelectNotebook->SetActivePage(Dlg->TabSheet1);
+            Dlg->FilterValueEdit->SetText(Text);
+            L->SetItemIndex(ListIndex(L, u"NAME"));
+            Dlg->FieldsListBoxClick(nullptr);
+            EXPECT_EQ(U8(L->Items()->Strings(L->ItemIndex())), Valid ? "NAME" : "QTY") << U8(Text);
+            if (!Valid) {
+                EXPECT_EQ(Dlg->SelectNotebook->ActivePage(), Dlg->TabSheet1) << U8(Text);
+                EXPECT_EQ(Dlg->FilterValueEdit->Text(), Text);
+                Dlg->FilterValueEdit->SetText(String());
+            }
+        }
+        Dlg->SetModalResult(mrCancel);
+    }));
+    F->Execute();
+    EXPECT_EQ(Script.Asked().size(), 1u);
+}
+
 // The application's choice for a field: a picture mask for the value, and a list of values
 // (shown by their texts) that turns the value control into a combo with a button; the form,
 // made taller, gives the room to its criteria pages.
