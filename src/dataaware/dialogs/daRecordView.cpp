@@ -523,9 +523,12 @@ TControl* TdaRecordViewDialog::CreateFieldControl(TdaRecordViewForm* Form, const
     if (auto* E = dynamic_cast<TdaDBCustomEdit*>(C)) {
         bool UseMask = false, AutoFill = false;
         String Mask;
-        daGetPictureMask(this, F->FieldName(), PictureMaskFromDataSet, UseMask, AutoFill, Mask);
+        // The list the dialog's setting chooses, as for the control types: the edit reads no
+        // other one.
+        daGetPictureMask(daGetPictureMaskSource(this, F->DataSet()), F->FieldName(), PictureMaskFromDataSet,
+                         UseMask, AutoFill, Mask);
+        E->Picture()->SetPictureMaskFromDataSet(false);
         if (!Mask.empty()) {
-            E->Picture()->SetPictureMaskFromDataSet(false);
             E->Picture()->SetPictureMask(Mask);
             E->Picture()->SetAutoFill(AutoFill);
             E->Picture()->SetAllowInvalidExit(false);

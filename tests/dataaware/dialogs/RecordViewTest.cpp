@@ -3,6 +3,7 @@
 #include "DialogFixture.h"
 
 #include "support/GraphicsTestSupport.h"
+#include "support/MaskKeepingTable.h"
 #include "support/PublishedTestSupport.h"
 #include "support/QuestionTestSupport.h"
 #include "support/TestDriver.h"
@@ -576,6 +577,91 @@ TEST(RecordViewLines, TheDataSetsControlInfoChoosesTheControlsWhenAllowed) {
             View->OKBtn->Click();
         }));
         EXPECT_TRUE(View->Execute()) << FromDataSet;
+    }
+}
+
+// The check box line reads and writes the value's text: a Boolean whose handler pair shows "Yes"
+// and "No" is ticked for True, and a click writes the value it shows.
+TEST(RecordViewLines, ACheckBoxLineReadsAndWritesTheValueWhateverTheFieldsHandlers) {
+    TForm Owner{nullptr};
+    auto* DS = new TTypedDataSet(&Owner);
+    DS->FieldDefs().Add(u"ACTIVE", ftBoolean);
+    DS->Open();
+    for (const bool V : {true, false}) {
+        DS->Append();
+        DS->FieldByName(u"ACTIVE")->SetAsBoolean(V);
+        DS->Post();
+    }
+    TField* F = DS->FieldByName(u"ACTIVE");
+    F->OnGetText = [](TField* Sender, String& Text, bool) {
+        Text = Sender->IsNull() ? String() : Sender->AsBoolean() ? u"Yes" : u"No";
+    };
+    F->OnSetText = [](TField* Sender, const String& Text) { Sender->SetAsBoolean(Text == u"Yes"); };
+    DS->Types.Add(u"ACTIVE;CheckBox;True;False");
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(DS);
+    auto* View = new TdaRecordViewDialog(&Owner);
+    View->SetDataSource(Source);
+    View->Options.Include(rvoUseCustomControls);
+    for (const bool Was : {true, false}) {
+        SCOPED_TRACE(Was ? "a True record" : "a False record");
+        DS->First();
+        if (!Was) DS->Next();
+        TQuestionScript Script;
+        Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm*) {
+            ASSERT_EQ(View->FieldControls().size(), 1u);
+            auto* Box = dynamic_cast<TdaDBCheckBox*>(View->FieldControls()[0]);
+            ASSERT_NE(Box, nullptr);
+            EXPECT_EQ(Box->Checked(), Was);
+            ClickMessages(Box, {4, Box->Height() / 2});
+            EXPECT_EQ(Box->Checked(), !Was);
+            View->OKBtn->Click();
+        }));
+        EXPECT_TRUE(View->Execute());
+        EXPECT_FALSE(F->IsNull());
+        EXPECT_EQ(F->AsBoolean(), !Was);
+    }
+}
+
+// The edits take their picture masks from the list the dialog's setting chooses, as the control
+// types are chosen: the dataset's when it keeps one and the dialog lets it, else the dialog's own,
+// and then the dataset's list is not read behind it.
+TEST(RecordViewLines, TheListThatTheSettingChoosesGivesTheEditsTheirMasks) {
+    TForm Owner{nullptr};
+    auto* DS = new masked::TdaTable(&Owner);
+    DS->FieldDefs().Add(u"NAME", ftString, 10);
+    DS->Open();
+    DS->Append();
+    DS->FieldByName(u"NAME")->SetAsString(u"123");
+    DS->Post();
+    DS->Masks.Add(u"NAME\t###\tF\tT");
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(DS);
+    auto* View = new TdaRecordViewDialog(&Owner);
+    View->SetDataSource(Source);
+    const struct {
+        bool FromDataSet;
+        const char16_t* OwnLine;
+        const char16_t* Mask;
+    } Cases[] = {
+        {true, u"NAME\tLLL\tF\tT", u"###"},
+        {false, u"NAME\tLLL\tF\tT", u"LLL"},
+        {false, nullptr, u""},
+    };
+    for (const auto& C : Cases) {
+        View->PictureMaskFromDataSet = C.FromDataSet;
+        View->PictureMasks()->Clear();
+        if (C.OwnLine) View->PictureMasks()->Add(C.OwnLine);
+        TQuestionScript Script;
+        Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm*) {
+            ASSERT_EQ(View->FieldControls().size(), 1u);
+            auto* Edit = dynamic_cast<TdaDBCustomEdit*>(View->FieldControls()[0]);
+            ASSERT_NE(Edit, nullptr);
+            EXPECT_EQ(Edit->Picture()->PictureMask(), C.Mask) << C.FromDataSet;
+            View->CancelBtn->Click();
+        }));
+        View->Execute();
+        EXPECT_EQ(Script.Asked().size(), 1u);
     }
 }
 
