@@ -333,6 +333,8 @@ void TdaColumn::SetIndex(int Value) {
         if (FGrid->UseTFields())
             if (TField* F = FindField()) F->SetIndex(Value);
     }
+    // The recorded proportional widths are those of the old order: taken anew from the lines.
+    FGrid->ResetProportionalWidths();
     ++FGrid->FUpdatingColWidths;
     TScopeExit Lower([&] { --FGrid->FUpdatingColWidths; });
     FGrid->LayoutChanged();
@@ -368,7 +370,9 @@ void TdaColumn::MakeVisible(bool Value) {
 
 void TdaColumn::SetVisible(bool Value) {
     MakeVisible(Value);
-    FGrid->LayoutChanged();
+    // The columns are new ones: ApplySelected drops the proportional widths recorded for the old
+    // ones first, else each column after a hidden one would take its left neighbour's width.
+    FGrid->ApplySelected();
 }
 
 // ---- Line colours ---------------------------------------------------------------------------------

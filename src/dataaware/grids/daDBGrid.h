@@ -601,8 +601,12 @@ public:
     // With UseTFields the field's visibility; otherwise a Selected line (name, width, title).
     void AddField(const String& AFieldName, int Position, bool Redraw);
     void RemoveField(const String& AFieldName, bool Redraw);
-    // Rebuilds the columns from Selected (the published grid does; the engine has nothing to do).
-    virtual void ApplySelected() {}
+    // Rebuilds the columns from Selected, the proportional widths recorded for the old ones
+    // dropped first (the published grid applies the list to the fields too).
+    virtual void ApplySelected() {
+        ResetProportionalWidths();
+        LayoutChanged();
+    }
     // Orders the dataset by the field, between OnBeforeMenuSort and OnAfterMenuSort.
     virtual void Sort(const String& AFieldName, bool Descending);
     // The column's width from its widest visible text, growing only within half the grid.

@@ -260,6 +260,53 @@ TEST(TitleMenu, OffersWhatTheFieldAllows) {
         EXPECT_NE(U8(F.Grid->Fields(I)->FieldName()), "MADE");
 }
 
+// Hiding a column, by the program or by the title menu's Remove Column, lays the columns out anew
+// from Selected under proportional sizing: each keeps its own width where none takes its left
+// neighbour's, and Selected keeps the widths it had.
+TEST(TitleMenu, HidingAColumnKeepsEachOthersWidthUnderProportionalSizing) {
+    for (const bool ByMenu : {false, true}) {
+        SCOPED_TRACE(ByMenu ? "Remove Column" : "Visible");
+        TTitleMenuFixture F;
+        ASSERT_NE(F.Menu, nullptr);
+        TStringList L;
+        for (const char16_t* Line : {u"ID\t5\tID", u"NAME\t30\tNAME", u"QTY\t5\tQTY", u"MADE\t10\tMADE"})
+            L.Add(Line);
+        F.Grid->SetUseTFields(false);
+        F.Grid->SetSelected(&L);
+        F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgProportionalColResize});
+        ProcessMessages();
+        auto Width = [&](const String& Name) {
+            for (int C = F.Grid->IndicatorOffset(); C < F.Grid->ColCount(); ++C)
+                if (F.Grid->FieldName(C) == Name) return F.Grid->ColWidths(C);
+            ADD_FAILURE() << "no column " << U8(Name);
+            return 0;
+        };
+        ASSERT_GT(Width(u"NAME"), Width(u"MADE"));
+        if (ByMenu) {
+            F.Menu->Column = F.Grid->ColumnByName(u"NAME");
+            F.Menu->RemoveColumn1->Click();
+        } else {
+            F.Grid->ColumnByName(u"NAME")->SetVisible(false);
+        }
+        ProcessMessages();
+        // The room is shared out 5 : 5 : 10 again, on the screen and in the list a layout save
+        // writes.
+        EXPECT_EQ(F.Grid->ColCount() - F.Grid->IndicatorOffset(), 3);
+        EXPECT_NEAR(Width(u"QTY"), Width(u"ID"), Width(u"ID") / 8);
+        EXPECT_NEAR(Width(u"MADE"), 2 * Width(u"QTY"), Width(u"QTY") / 4);
+        std::vector<String> Names;
+        std::vector<int> Chars;
+        for (int I = 0; I < F.Grid->Selected()->Count(); ++I) {
+            const std::vector<String> Parts = daSplitTabs(F.Grid->Selected()->Strings(I));
+            Names.push_back(Parts[0]);
+            Chars.push_back(StrToInt(Parts[1]));
+        }
+        ASSERT_EQ(Names, (std::vector<String>{u"ID", u"QTY", u"MADE"}));
+        EXPECT_NEAR(Chars[1], Chars[0], 1 + Chars[0] / 8);
+        EXPECT_NEAR(Chars[2], 2 * Chars[1], 1 + Chars[1] / 4);
+    }
+}
+
 // A large-integer column (an integer an SQL query computes) takes the number filters as every
 // other integer column does.
 TEST(TitleMenu, ALargeIntegerColumnIsFilteredAsANumber) {
