@@ -178,9 +178,18 @@ String ShownText(const String& Col, TFieldType T, bool Sql) {
     if (T == ftBoolean)
         return u"(case when " + Col + u" is NULL then NULL when " + Col +
                u" <> 0 then 'True' else 'False' end)";
-    // printf reads a null as 0: a null value shows no text.
-    if (IsFloatType(T))
-        return u"(case when " + Col + u" is NULL then NULL else printf('%.15g', " + Col + u") end)";
+    // A number's text as the field gives it (the filter text and record matching read that one):
+    // 15 digits as "%.15g" rounds them, with the exponent written "1E-5" and "1E15" and the
+    // locale's decimal separator. printf reads a null as 0: a null value shows no text.
+    if (IsFloatType(T)) {
+        String Text = u"printf('%.15g', " + Col + u")";
+        for (const char16_t* Exp : {u"'e+0', 'E'", u"'e+', 'E'", u"'e-0', 'E-'", u"'e-', 'E-'"})
+            Text = u"replace(" + Text + u", " + Exp + u")";
+        if (FormatSettings.DecimalSeparator != u'.')
+            Text =
+                u"replace(" + Text + u", '.', " + SqlText(String(1, FormatSettings.DecimalSeparator)) + u")";
+        return u"(case when " + Col + u" is NULL then NULL else " + Text + u" end)";
+    }
     return u"cast(" + Col + u" as text)";
 }
 

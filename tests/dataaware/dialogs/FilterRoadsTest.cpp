@@ -382,6 +382,44 @@ TEST(FilterRoads, FieldsWithTheirOwnTextAndACurrencyAreMatchedOnTheirValuesOnEve
         }
 }
 
+// A number's text is the field's own on every road, the rewritten SQL too: "1E-5" and "1E15", 15
+// digits, the exponent without its zeros and sign.
+TEST(FilterRoads, EveryRoadReadsANumbersTextAsTheFieldGivesIt) {
+    const std::string Sql = "CREATE TABLE nums (ID INTEGER NOT NULL UNIQUE, PRICE REAL);"
+                            "INSERT INTO nums VALUES (1, 1e-5), (2, 1e15), (3, 2.5), (4, NULL), (5, -2.5e-7),"
+                            " (6, 123456789012345678), (7, 0.0001);";
+    struct TCase {
+        const char* Name;
+        TRoadCriterion Criterion;
+        std::string Sql;
+    };
+    const TCase Cases[] = {
+        {"contains E-5", {u"PRICE", fdMatchAny, u"E-5"}, "PRICE = 1e-5"},
+        {"contains E1", {u"PRICE", fdMatchAny, u"E1"}, "PRICE IN (1e15, 123456789012345678.0)"},
+        {"ends with E15", {u"PRICE", fdMatchEnd, u"E15"}, "PRICE = 1e15"},
+        {"starts with 1E", {u"PRICE", fdMatchStart, u"1E"}, "PRICE IN (1e-5, 1e15)"},
+        {"contains 0", {u"PRICE", fdMatchAny, u"0"}, "PRICE IN (123456789012345678.0, 0.0001)"},
+        {"contains +", {u"PRICE", fdMatchAny, u"+"}, "0"},
+        {"starts with -2.5E-7", {u"PRICE", fdMatchStart, u"-2.5E-7"}, "PRICE = -2.5e-7"},
+    };
+    for (const TRoad& Road : Roads) {
+        SCOPED_TRACE(Road.Name);
+        TTempFolder Folder;
+        TComponent Owner(nullptr);
+        TPartsData Nums(Road.Kind, &Owner, Folder, Sql, "nums");
+        auto* F = FilterOnRoad(&Owner, Nums.DS, Road);
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(C.Name);
+            TQuestionScript Script;
+            Apply(F, {C.Criterion});
+            EXPECT_TRUE(Script.Asked().empty());
+            EXPECT_EQ(Nums.Ids(),
+                      Sqlite3Ids(Nums.File, "SELECT ID FROM nums WHERE " + C.Sql + " ORDER BY ID;"));
+            Apply(F, {});
+        }
+    }
+}
+
 // Each date the filter text or the SQL writes is handed to OnEncodeDateTime with the field's name,
 // whatever the column text around it (brackets, quotes).
 TEST(FilterRoads, EveryRoadNamesTheFieldToTheDateEvent) {

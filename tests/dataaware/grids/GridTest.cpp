@@ -1077,6 +1077,28 @@ TEST(GridKeys, TheRecordsDittoPassesOverAReadOnlyField) {
     EXPECT_EQ(Fx.F(u"CITY")->AsString(), u"Bergen");
 }
 
+// A ditto copies the neighbour's value, whatever text the field's handler pair shows and takes:
+// here it shows "#" before the value and reads a text without it as "?" and the text.
+TEST(GridKeys, ADittoCopiesTheValueWhateverTheFieldsHandlers) {
+    TGridFixture Fx(5);
+    Fx.DS->MoveBy(2); // the third record: ID 3, name3, Oslo
+    Fx.Key(VK_TAB);   // NAME
+    Fx.Grid->DittoAttributes()->ShortCutDittoRecord = ShortCut('R', {ssCtrl});
+    for (const char16_t* Name : {u"ID", u"NAME", u"CITY"}) {
+        Fx.F(Name)->OnGetText = [](TField*, String& Text, bool) { Text = u"#" + Text; };
+        Fx.F(Name)->OnSetText = [](TField* Sender, const String& Text) {
+            Sender->SetValue(StartsStr(u"#", Text) ? Text.substr(1) : u"?" + Text);
+        };
+    }
+    Fx.F(u"ID")->OnSetText = nullptr; // a number field takes no "?"
+    Fx.Key('R', {ssCtrl});
+    ProcessMessages();
+    EXPECT_EQ(Fx.F(u"ID")->AsString(), u"2");
+    EXPECT_EQ(Fx.F(u"NAME")->AsString(), u"name2");
+    EXPECT_EQ(Fx.F(u"CITY")->AsString(), u"Bergen");
+    EXPECT_EQ(Fx.F(u"NAME")->Text(), u"#name2");
+}
+
 // A ditto shortcut typed once dittos once: its release does not ditto again, so OnDitto, which may
 // change the value or count the copies, hears of one copy per keystroke.
 TEST(GridKeys, ADittoShortcutTypedOnceDittosOnce) {
