@@ -371,8 +371,13 @@ void TdaColumn::MakeVisible(bool Value) {
 void TdaColumn::SetVisible(bool Value) {
     MakeVisible(Value);
     // The columns are new ones: ApplySelected drops the proportional widths recorded for the old
-    // ones first, else each column after a hidden one would take its left neighbour's width.
-    FGrid->ApplySelected();
+    // ones first, else each column after a hidden one would take its left neighbour's width. A
+    // grid of the dataset's fields without a Selected list has no list to apply: it lays out the
+    // fields as they now show.
+    if (FGrid->UseTFields() && FGrid->Selected()->Count() == 0)
+        FGrid->LayoutChanged();
+    else
+        FGrid->ApplySelected();
 }
 
 // ---- Line colours ---------------------------------------------------------------------------------
