@@ -3,6 +3,7 @@
 #include "dataaware/foundation/daIntl.h"
 #include "dataaware/richtext/daRichEdit.h"
 #include "dataaware/richtext/daRichParaDlg.h"
+#include "platform/base/Format.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Streams.h"
 #include "platform/base/Strings.h"
@@ -229,15 +230,18 @@ void TdaCustomRichEdit::InsertBitmap(TBitmap* Bitmap) {
 // ---- Units --------------------------------------------------------------------------------------
 
 String TdaCustomRichEdit::FormatUnitStr(double Value) const {
-    // The shortest decimal text.
-    char Buf[32];
-    std::snprintf(Buf, sizeof Buf, "%.3f", Value);
-    std::string S = Buf;
-    while (!S.empty() && S.back() == '0')
-        S.pop_back();
-    if (!S.empty() && S.back() == '.') S.pop_back();
-    if (S == "-0") S = "0";
-    return Utf8ToString(S) + (MeasurementUnits() == muCentimeters ? u" cm" : u"''");
+    // The shortest text of at most three decimals, written by the program's number conventions,
+    // which UnitStrToTwips reads it by (never by the C locale's).
+    const String S = FloatToStrF(Value, ffFixed, 15, 3);
+    size_t End = S.size();
+    if (S.find(FormatSettings.DecimalSeparator) != String::npos) {
+        while (End > 0 && S[End - 1] == u'0')
+            --End;
+        if (End > 0 && S[End - 1] == FormatSettings.DecimalSeparator) --End;
+    }
+    const String Number = S.substr(0, End);
+    const String Unit = MeasurementUnits() == muCentimeters ? u" cm" : u"''";
+    return (Number == u"-0" ? String(u"0") : Number) + Unit;
 }
 
 String TdaCustomRichEdit::RoundedFormatUnitStr(int Intervals, double Value) const {

@@ -585,19 +585,22 @@ std::vector<String> FloatSections(const String& Fmt) {
 std::string FixedDigits(double V, int Decimals) {
     // A whole number that a double holds exactly keeps every digit: a large integer's sixteenth
     // digit is as real as its first, and no half needs deciding.
-    if (V == std::floor(V) && V <= 9007199254740992.0) {
-        char Buf[32];
-        std::snprintf(Buf, sizeof Buf, "%.0f", V);
-        return std::string(Buf) + std::string(Decimals, '0');
-    }
+    // The digits come from the C library's conversions that follow no locale: the program's
+    // conventions are put in by the callers.
+    const auto Whole = [](double W) {
+        char Buf[400];
+        const auto R = std::to_chars(Buf, Buf + sizeof Buf, W, std::chars_format::fixed, 0);
+        return std::string(Buf, R.ptr);
+    };
+    if (V == std::floor(V) && V <= 9007199254740992.0) return Whole(V) + std::string(Decimals, '0');
     const double Scale = std::pow(10.0, Decimals);
     double Scaled = V * Scale;
     // The shortest decimal text of V decides a half, not the binary neighbour below it.
     char Buf[64];
-    std::snprintf(Buf, sizeof Buf, "%.15g", Scaled);
-    Scaled = std::floor(std::strtod(Buf, nullptr) + 0.5);
-    std::snprintf(Buf, sizeof Buf, "%.0f", Scaled);
-    std::string Digits = Buf;
+    const auto R = std::to_chars(Buf, Buf + sizeof Buf, Scaled, std::chars_format::general, 15);
+    std::from_chars(Buf, R.ptr, Scaled);
+    Scaled = std::floor(Scaled + 0.5);
+    std::string Digits = Whole(Scaled);
     if (static_cast<int>(Digits.size()) <= Decimals) Digits.insert(0, Decimals + 1 - Digits.size(), '0');
     return Digits; // the last Decimals digits are the fraction
 }

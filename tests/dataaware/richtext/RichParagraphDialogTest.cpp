@@ -1,5 +1,6 @@
 // The paragraph and tab dialogs, driven by scripted users: filled from the current paragraph,
 // values typed and checked, and the result written back to the control.
+#include "support/DecimalCommaLocale.h"
 #include "support/GraphicsTestSupport.h"
 #include "support/QuestionTestSupport.h"
 #include "support/TestDriver.h"
@@ -7,9 +8,12 @@
 
 #include "dataaware/edits/daDBCombo.h"
 #include "dataaware/richtext/daRichText.h"
+#include "platform/base/Format.h"
 #include "platform/gui/Clipboard.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -205,6 +209,71 @@ TEST(RichTabDialog, SetsClearsAndWritesTheTabStops) {
     }));
     EXPECT_FALSE(F.R->ExecuteTabDialog());
     EXPECT_EQ(F.R->Paragraph()->Format().Tabs.size(), 2u);
+}
+
+// Under a locale that writes a decimal comma (as LANG=de_DE.UTF-8 sets the C library's), every
+// number the program writes to read it back is written by its own conventions: OK without a
+// change in the paragraph and tab dialogs keeps the paragraph as it was.
+TEST(RichDialogsUnderADecimalComma, OKWithoutAChangeKeepsIndentsAndTabStops) {
+    TDecimalCommaLocale Comma;
+    ASSERT_TRUE(Comma.Ready()) << "no locale with a decimal comma could be made";
+    Fixture F;
+    const int Tabs[] = {720, 2880};
+    F.R->SetParaFormat({rpoLeftIndent, rpoFirstLineIndent, rpoRightIndent, rpoTabs}, String(), false, -360,
+                       180, 720, 2, Tabs, 0, 0, 0, 0);
+    TQuestionScript Script;
+    Script.Answer(User<TdaRichParagraphDialog>([&](TdaRichParagraphDialog* D) {
+        EXPECT_EQ(U8(D->LeftEdit->Text()), "0.25''");
+        EXPECT_EQ(U8(D->RightEdit->Text()), "0.125''");
+        D->OKBtn->Click();
+    }));
+    EXPECT_TRUE(F.R->ExecuteParagraphDialog());
+    int Offset, Right, Start;
+    F.R->GetParaIndent(Offset, Right, Start);
+    EXPECT_EQ(Offset, -360);
+    EXPECT_EQ(Start, 720);
+    EXPECT_EQ(Right, 180);
+    Script.Answer(User<TdaRichTabDialog>([&](TdaRichTabDialog* D) {
+        ASSERT_EQ(D->ListBox1->Items()->Count(), 2);
+        EXPECT_EQ(U8(D->ListBox1->Items()->Strings(0)), "0.5''");
+        D->OKButton->Click();
+    }));
+    EXPECT_TRUE(F.R->ExecuteTabDialog());
+    EXPECT_EQ(F.R->Paragraph()->Format().Tabs, (std::vector<int>{720, 2880}));
+}
+
+// Each road that writes a number the program reads back, under a decimal comma: what it writes
+// reads back as the value. A new road is a new row.
+TEST(RichDialogsUnderADecimalComma, EveryRoadReadsBackWhatItWrote) {
+    TDecimalCommaLocale Comma;
+    ASSERT_TRUE(Comma.Ready()) << "no locale with a decimal comma could be made";
+    Fixture F;
+    struct Road {
+        const char* Name;
+        std::function<String()> Write;
+        std::function<double(const String&)> Read;
+        double Value;
+    };
+    const auto Number = [](const String& S) { return StrToFloat(S); };
+    const auto Twips = [&](const String& S) { return double(F.R->UnitStrToTwips(S)); };
+    const Road Roads[] = {
+        {"the rich edit's unit text, inches", [&] { return F.R->FormatUnitStr(1.5); }, Twips, 2160},
+        {"the rich edit's rounded unit text", [&] { return F.R->RoundedFormatUnitStr(8, 0.25); }, Twips, 360},
+        {"the rich edit's unit text, centimetres",
+         [&] {
+             F.R->SetMeasurementUnits(muCentimeters);
+             return F.R->FormatUnitStr(1.5);
+         },
+         Twips, 851},
+        {"fixed decimals", [] { return FloatToStrF(12.345, ffFixed, 15, 2); }, Number, 12.35},
+        {"the shortest text", [] { return FloatToStr(0.1); }, Number, 0.1},
+        {"Format's %f", [] { return Format(u"%.3f", {2.0625}); }, Number, 2.063},
+        {"a format picture", [] { return FormatFloat(u"0.00", 7.125); }, Number, 7.13},
+    };
+    for (const Road& R : Roads) {
+        const String Written = R.Write();
+        EXPECT_DOUBLE_EQ(R.Read(Written), R.Value) << R.Name << ": " << U8(Written);
+    }
 }
 
 namespace {
