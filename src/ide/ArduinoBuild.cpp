@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -452,10 +453,10 @@ void TfrmMain::RunArduinoAction(const String& Action) {
     ASSERT(Errors);
     TProgressBar* Bar = ActiveProgressBar();
     const int CaretColumn = Editor->codeedt->CaretX();
-    // An example of the Arduino package is read-only: it is built as it lies on disk.
-    // A tab that holds nothing of its file leaves the file to be built as it is.
-    if (Page->HelpContext() != tkExamplesRO && !Editor->codeedt->ReadOnly() && Editor->MaySave())
-        SaveActiveFile();
+    // The text the tab shows is built: saved first wherever a save may write it, as Ctrl+S
+    // does (a tab set Read Only after typing too). An example opened read-only, and a tab that
+    // holds nothing of its file, leave the file to be built as it lies on disk.
+    if (Editor->MaySave()) SaveActiveFile();
     Errors->Items()->Clear();
     // The bar shows at the wait's first round: painting the page here would hold back the
     // builder's start.
@@ -474,8 +475,11 @@ void TfrmMain::RunArduinoAction(const String& Action) {
     }
     std::shared_ptr<TChildProcess> BuilderProcess;
     FBuildRunning = true;
+    FBuildPage = Page;
     TScopeExit CleanUp([&] {
         FBuildRunning = false;
+        FBuildPage = nullptr;
+        if (std::exchange(FCloseAfterBuild, false)) PostMessage(Handle(), WM_CLOSE);
         if (Terminal) ReleaseTerminalPort(Terminal, BuilderProcess);
         Editor->codeedt->SetCaretX(CaretColumn);
         if (Bar) {
@@ -581,6 +585,28 @@ void TfrmMain::RunArduinoAction(const String& Action) {
         Lines.Add(Format(u"The Arduino builder failed (exit code %d).", {Run.ExitCode}));
     ShowCompileErrors(&Lines, Errors);
     Errors->SetColor(TColor(14803455));
+}
+
+bool TfrmMain::BuildLetsTabClose(TTabSheet* Page) {
+    if (!FBuildRunning || Page != FBuildPage) return true;
+    MessageBox(
+        Handle(),
+        Format(u"The Arduino builder is running for \"%s\".\r\rIts tab stays open until the build has ended.",
+               {Page->HelpKeyword()}),
+        SCompileCaption, MB_ICONINFORMATION | MB_OK);
+    return false;
+}
+
+bool TfrmMain::BuildLetsWindowClose() {
+    if (!FBuildRunning) return true;
+    // Past the builder's end (its logs being read) the run ends in a moment: the window follows.
+    if (!FBuilderWaiting ||
+        MessageBox(Handle(), u"The Arduino builder is still running.\r\rStop it and close the window?",
+                   SCompileCaption, MB_ICONQUESTION | MB_YESNO) == IDYES) {
+        FCloseAfterBuild = true;
+        StopBuild();
+    }
+    return false;
 }
 
 TfrmMain::TBuilderRun TfrmMain::RunBatchAndWait(const String& BatchFile) {

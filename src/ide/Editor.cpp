@@ -374,15 +374,17 @@ void TfrmEditor::OpenFile(const String& aFileName, bool IsSimpleCoding, bool IsR
 }
 
 bool TfrmEditor::MaySave() const {
+    if (FFixedReadOnly) return false;
     return FHold == fhRead || (FHold == fhUndecoded && codeedt->Modified());
 }
 
 void TfrmEditor::SaveFile() {
     if (!MaySave())
-        throw EFCreateError(
-            Format(u"Cannot create file \"%s\". %s",
-                   {FFileName, FHold == fhUnreadable ? u"It could not be read: the tab holds none of its text"
-                                                     : u"It is not UTF-8: the tab holds none of its text"}));
+        throw EFCreateError(Format(u"Cannot create file \"%s\". %s",
+                                   {FFileName, FFixedReadOnly ? u"It is an example, opened read-only"
+                                               : FHold == fhUnreadable
+                                                   ? u"It could not be read: the tab holds none of its text"
+                                                   : u"It is not UTF-8: the tab holds none of its text"}));
     if (!FileMayBeWritten(FFileName)) RaiseCreateError(FFileName);
     TFileStamp OnDisk;
     if (GetFileStamp(FFileName, OnDisk) && !(OnDisk == FDiskStamp) &&

@@ -93,7 +93,10 @@ public:
     // decoded, as the file is not UTF-8 and the plain read was declined.
     enum TFileHold { fhRead, fhUnreadable, fhUndecoded };
     TFileHold FileHold() const { return FHold; }
-    // A save would write over the file (a tab that holds nothing of it is never saved).
+    // Whether the tab's text may be saved over its file: the one answer for every save road
+    // (Ctrl+S, the close and exit questions, the build's save). A tab that holds nothing of its
+    // file, and an example opened read-only (nothing typed, its bytes the package's), are not;
+    // the Read Only the user sets is a guard against typing, not against saving.
     bool MaySave() const;
     const String& FileName() const { return FFileName; }
     // May the frame close? A modified text asks Yes/No/Cancel first.

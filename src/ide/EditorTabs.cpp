@@ -178,8 +178,7 @@ void TfrmMain::SaveActiveFile() {
 
 void TfrmMain::CloseActiveTab() {
     TfrmEditor* Form = ActiveTabEditorForm();
-    // A page stays while the builder runs for it: its error list takes the result.
-    if (!Form || FBuildRunning || !QuerySaveEditor(Form)) return;
+    if (!Form || !BuildLetsTabClose(pgEdit->ActivePage()) || !QuerySaveEditor(Form)) return;
     int I = pgEdit->ActivePageIndex();
     TTabSheet* Page = pgEdit->ActivePage();
     // The focus leaves the page before its frame goes.

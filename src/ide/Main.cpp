@@ -227,8 +227,7 @@ void TfrmMain::FormResize(TObject*) {
 }
 
 void TfrmMain::FormCloseQuery(TObject*, bool& CanClose) {
-    // The window stays while the builder runs: the run ends in it.
-    CanClose = !FBuildRunning && CanCloseAllEditors();
+    CanClose = BuildLetsWindowClose() && CanCloseAllEditors();
 }
 
 void TfrmMain::FormClose(TObject*, TCloseAction&) {

@@ -343,6 +343,12 @@ public:
     // Asks the running build to stop (the action pressed again asks the user first); the road
     // then ends the builder with all it started and says so in the error list.
     void StopBuild() { FStopRequested = FBuilderWaiting; }
+    // While the builder runs, its own tab stays (its error list takes the result), and so does
+    // the window (the run ends in it); every other tab closes as ever. The tab says why; the
+    // window offers to stop the builder, as the action pressed again does, and then closes once
+    // the run has ended.
+    bool BuildLetsTabClose(TTabSheet* Page);
+    bool BuildLetsWindowClose();
 
     // A builder log as the road reads it: at most the first and the last BuilderLogKeptLines
     // lines, each cut after BuilderLogLineBytes bytes, with one line in between that says how
@@ -456,7 +462,9 @@ private:
     bool FLateStartPosted = false;
     bool FBuildRunning = false;
     bool FStopRequested = false;
-    bool FBuilderWaiting = false; // the builder of the running build has not ended yet
+    bool FBuilderWaiting = false;    // the builder of the running build has not ended yet
+    TTabSheet* FBuildPage = nullptr; // the page the running build belongs to
+    bool FCloseAfterBuild = false;   // the user closed the window while the builder ran
     int FLoads[3] = {};
     // The private state the later parts of the window use.
     std::vector<TRect> FCloseButtonsRectArray;

@@ -727,7 +727,8 @@ TEST_F(ArduinoBuildTest, OneRunAtATimeAndItsPageStays) {
     // While the builder runs the window handles its messages: the user presses F9 and F10 again
     // (and does not stop the builder when asked) and tries to close the page and the window.
     TQuestionScript Script;
-    Script.SetHandler([](const TQuestion&, TAnswer& A) { A.Result = IDNO; });
+    Script.SetHandler(
+        [](const TQuestion& Q, TAnswer& A) { A.Result = (Q.Flags & 0xF) == MB_YESNO ? IDNO : IDOK; });
     TTimer Impatient(nullptr);
     Impatient.SetInterval(50);
     bool SeenRunning = false;
@@ -742,13 +743,94 @@ TEST_F(ArduinoBuildTest, OneRunAtATimeAndItsPageStays) {
     Main->Action(u"actArduinoCompile")->Execute();
     Impatient.SetEnabled(false);
     EXPECT_TRUE(SeenRunning);
-    ASSERT_FALSE(Script.Asked().empty());
-    EXPECT_EQ(U8(Script.Last().Text), "The Arduino builder is still running.\r\rStop it?");
-    EXPECT_EQ(U8(Script.Last().Caption), "MORVANE - Compile / Upload");
+    ASSERT_GE(Script.Asked().size(), 4u);
+    EXPECT_EQ(U8(Script.Asked()[0].Text), "The Arduino builder is still running.\r\rStop it?");
+    EXPECT_EQ(U8(Script.Asked()[0].Caption), "MORVANE - Compile / Upload");
+    EXPECT_EQ(U8(Script.Last().Text),
+              "The Arduino builder is still running.\r\rStop it and close the window?");
     EXPECT_EQ(Seen("runs"), "run\n");
     EXPECT_EQ(Entries().front(), "Compilation OK");
     EXPECT_TRUE(Main->Visible());
     EXPECT_EQ(Main->pgEdit->PageCount(), 2);
+}
+
+// While the builder runs for one tab, every other tab closes by each road (the "Close" action,
+// its close button, a double click on it); the build's own tab stays and says why, and the
+// window offers to stop the builder and then closes once the run has ended.
+TEST_F(ArduinoBuildTest, OtherTabsCloseWhileTheBuilderRunsAndTheWindowOffersToStopIt) {
+    for (const char* Name : {"a", "b", "c"})
+        Open(Sketch(std::string("Others/") + Name + ".h", "int x;\n"));
+    const String Built = OpenSketch("Busy");
+    Answer("sleep", "300");
+    auto Captions = [&] {
+        std::vector<std::string> Out;
+        for (int I = 0; I < Main->pgEdit->PageCount(); ++I)
+            Out.push_back(U8(Main->pgEdit->Pages(I)->Caption()));
+        return Out;
+    };
+    auto TabOf = [&](const std::string& Caption) {
+        const std::vector<std::string> All = Captions();
+        return int(std::find(All.begin(), All.end(), Caption) - All.begin());
+    };
+    TQuestionScript Script;
+    Script.SetHandler(
+        [](const TQuestion& Q, TAnswer& A) { A.Result = (Q.Flags & 0xF) == MB_YESNO ? IDYES : IDOK; });
+    std::vector<std::vector<std::string>> Seen;
+    bool BuildingAtTheEnd = false;
+    TTimer User(nullptr);
+    User.SetInterval(50);
+    User.OnTimer = [&](TObject*) {
+        // Once the builder is well under way.
+        if (!std::filesystem::exists(Arduino + "/grandchild")) return;
+        User.SetEnabled(false);
+        Main->pgEdit->SetActivePageIndex(TabOf("a"));
+        Main->Action(u"actFileClose")->Execute();
+        Seen.push_back(Captions());
+        Main->pgEdit->Repaint();
+        ProcessMessages();
+        const TRect B = Main->CloseButtonsRects()[size_t(TabOf("b"))];
+        SynthClick(Main->pgEdit, TPoint{(B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2});
+        ProcessMessages();
+        Seen.push_back(Captions());
+        const TRect C = Main->pgEdit->TabRect(TabOf("c"));
+        SynthDoubleClick(Main->pgEdit, TPoint{C.Left + 8, C.Top + 6});
+        ProcessMessages();
+        Seen.push_back(Captions());
+        // The build's own tab, by each road.
+        const int Own = TabOf("Busy");
+        Main->pgEdit->SetActivePageIndex(Own);
+        Main->Action(u"actFileClose")->Execute();
+        Main->pgEdit->Repaint();
+        ProcessMessages();
+        const TRect O = Main->CloseButtonsRects()[size_t(Own)];
+        SynthClick(Main->pgEdit, TPoint{(O.Left + O.Right) / 2, (O.Top + O.Bottom) / 2});
+        const TRect T = Main->pgEdit->TabRect(Own);
+        SynthDoubleClick(Main->pgEdit, TPoint{T.Left + 8, T.Top + 6});
+        ProcessMessages();
+        Seen.push_back(Captions());
+        Main->Close();
+        BuildingAtTheEnd = Main->BuildRunning() && Main->Visible();
+    };
+    User.SetEnabled(true);
+    Main->ArduinoVerify();
+    ASSERT_EQ(Seen.size(), 4u);
+    EXPECT_EQ(Seen[0], (std::vector<std::string>{"Arduino", "b", "c", "Busy"}));
+    EXPECT_EQ(Seen[1], (std::vector<std::string>{"Arduino", "c", "Busy"}));
+    EXPECT_EQ(Seen[2], (std::vector<std::string>{"Arduino", "Busy"}));
+    EXPECT_EQ(Seen[3], (std::vector<std::string>{"Arduino", "Busy"}));
+    const std::string Why = "The Arduino builder is running for \"" + U8(Built) +
+                            "\".\r\rIts tab stays open until the build has ended.";
+    ASSERT_EQ(Script.Asked().size(), 4u);
+    for (size_t I = 0; I < 3; ++I) {
+        EXPECT_EQ(U8(Script.Asked()[I].Text), Why) << I;
+        EXPECT_EQ(U8(Script.Asked()[I].Caption), "MORVANE - Compile / Upload") << I;
+    }
+    EXPECT_EQ(U8(Script.Last().Text),
+              "The Arduino builder is still running.\r\rStop it and close the window?");
+    // The window waited for the run, which tells the stop in the tab's list.
+    EXPECT_TRUE(BuildingAtTheEnd);
+    EXPECT_EQ(Entries().back(), "The Arduino builder was stopped by the user.");
+    EXPECT_TRUE(WaitUntil([&] { return !Main->Visible(); }));
 }
 
 TEST_F(ArduinoBuildTest, TheActionAgainStopsARunningBuildWithAllItStarted) {
@@ -872,6 +954,52 @@ TEST_F(ArduinoBuildTest, AReadOnlyExampleIsBuiltAsItLies) {
     Open(Own);
     Main->ArduinoVerify();
     EXPECT_EQ(ReadBytes(U8(Own)), Bytes.substr(3));
+}
+
+// F9 builds the text the tab shows: it saves first wherever Ctrl+S saves, by the one answer to
+// whether the tab may be saved. Each row is a tab, pressed on by either key.
+TEST_F(ArduinoBuildTest, F9SavesTheTabWhereverCtrlSSavesIt) {
+    struct Case {
+        const char* Name;
+        tTabKind Kind;
+        bool SetReadOnly; // by the user, after typing
+        bool Saved;
+    } const Cases[] = {
+        {"typed", tkSketches, false, true},
+        {"typed, then set Read Only", tkSketches, true, true},
+        {"an example opened read-only", tkExamplesRO, false, false},
+    };
+    // A byte-order mark: any save drops it.
+    const std::string Bytes = "\xEF\xBB\xBFvoid setup() {}\r\nvoid loop() {}\r\n";
+    int Row = 0;
+    for (const Case& C : Cases)
+        for (const bool ByF9 : {true, false}) {
+            const std::string Trace = std::string(C.Name) + (ByF9 ? ", F9" : ", Ctrl+S");
+            const std::string Name = "Tab" + std::to_string(++Row);
+            const String File = Sketch(Name + "/" + Name + ".ino", Bytes);
+            TfrmEditor* Editor = Open(File, C.Kind);
+            ASSERT_NE(Editor, nullptr) << Trace;
+            SynthLetterKey(Editor->codeedt, u'x');
+            if (C.SetReadOnly) {
+                Editor->actReadOnly->Execute();
+                ASSERT_TRUE(Editor->codeedt->ReadOnly()) << Trace;
+            }
+            TQuestionScript Script;
+            Script.Answer(IDOK);
+            SynthKey(Editor->codeedt, ByF9 ? Word(VK_F9) : Word('S'),
+                     ByF9 ? TShiftState{} : TShiftState{ssCtrl});
+            EXPECT_EQ(ReadBytes(U8(File)), C.Saved ? "x" + Bytes.substr(3) : Bytes) << Trace;
+            EXPECT_FALSE(Editor->codeedt->Modified()) << Trace;
+            if (ByF9) {
+                EXPECT_TRUE(Script.Asked().empty()) << Trace;
+                EXPECT_EQ(Entries().front(), "Compilation OK") << Trace;
+            } else if (!C.Saved) {
+                // Ctrl+S says why it wrote nothing.
+                ASSERT_EQ(Script.Asked().size(), 1u) << Trace;
+                EXPECT_EQ(U8(Script.Last().Text),
+                          "Cannot create file \"" + U8(File) + "\". It is an example, opened read-only.");
+            }
+        }
 }
 
 TEST_F(ArduinoBuildTest, WhatCannotBeBuiltIsRefusedBeforeAnythingRuns) {
