@@ -195,17 +195,13 @@ void TfrmEditConfiguration::BoardWarning(const String& Name) {
 }
 
 // The caption names the sketch, and a window manager cuts a title longer than its bar: the dialog
-// widens to the caption's width in a title's bold type, with room for the bar's buttons, as far as
-// the screen allows; it never narrows below its design.
+// widens until its title bar shows the whole caption, as far as the screen allows; it never
+// narrows below its design.
 void TfrmEditConfiguration::ShowCaption(const String& Text) {
     SetCaption(Text);
-    TBitmap Measure(1, 1);
-    Measure.Canvas()->Font()->Assign(Font());
-    Measure.Canvas()->Font()->SetStyle(TFontStyles{fsBold});
-    const int Frame = Width() - ClientWidth();
-    const int Need = Measure.Canvas()->TextWidth(Text) + ScaleFromDesign(TitleBarRoom) - Frame;
-    const int Room = Screen->WorkAreaWidth() - Frame;
-    if (std::min(Need, Room) > ClientWidth()) SetClientWidth(std::min(Need, Room));
+    const int Room = Screen->WorkAreaWidth() - (Width() - ClientWidth());
+    const int Need = std::min(CaptionFitWidth(), Room);
+    if (Need > ClientWidth()) SetClientWidth(Need);
 }
 
 void TfrmEditConfiguration::OpenConfigFile(const String& ProjectPath, const String& ProjectName) {

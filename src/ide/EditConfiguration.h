@@ -59,8 +59,6 @@ public:
     void ScanComPorts();
 
 private:
-    // Room in a title bar beside its text: the window's icon, its buttons and the bar's margins.
-    static constexpr int TitleBarRoom = 96;
     void ShowCaption(const String& Text);
     std::unique_ptr<TStringList> slConfiguration;
     String LastSelectedCPU;

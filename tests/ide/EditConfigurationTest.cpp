@@ -6,6 +6,7 @@
 
 #include "ide/EditConfiguration.h"
 #include "ide/Trees.h"
+#include "platform/gui/TitleBar.h"
 
 #include "serial/ComScan.h"
 
@@ -195,6 +196,21 @@ TEST_F(EditConfigurationTest, ItsColourSaysWhetherItHoldsUnsavedChangesAtEveryDp
             Dialog->Hide();
             Dialog.reset();
         }
+    }
+}
+
+// Every window that widens to its caption takes the one measure of a title bar
+// (CaptionFitClientWidth), so that a window manager shows the caption whole. A row per road; the
+// question service's input box is the layer's own (Questions.TheRealInputDialogIsAsWideAsItsCaption).
+TEST_F(EditConfigurationTest, EveryWindowThatWidensToItsCaptionShowsItWhole) {
+    Open("");
+    TfrmSelectComport Picker(nullptr);
+    const std::pair<const char*, TCustomForm*> Roads[] = {{"a sketch's configuration", Dialog.get()},
+                                                          {"the port picker", &Picker}};
+    for (const auto& [Name, Form] : Roads) {
+        EXPECT_GE(Form->ClientWidth(), CaptionFitClientWidth(Form->Caption()))
+            << Name << ": " << U8(Form->Caption());
+        EXPECT_EQ(Form->CaptionFitWidth(), CaptionFitClientWidth(Form->Caption())) << Name;
     }
 }
 
@@ -492,11 +508,10 @@ TEST_F(EditConfigurationTest, TheLongestBoardNameFitsTheClosedComboAtTheDesigned
     EXPECT_LE(Only->Left() + Only->Width(), Dialog->ClientWidth());
 }
 
-// The caption names the sketch; the dialog is as wide as its whole caption in a title's bold type
-// with the bar's buttons beside it, for a new configuration and an existing one, and after the
-// save that makes the file; a short caption keeps the designed width.
+// The caption names the sketch; the dialog is as wide as a title bar shows its whole caption at,
+// for a new configuration and an existing one, and after the save that makes the file (it never
+// narrows again); a short caption keeps the designed width.
 TEST_F(EditConfigurationTest, TheWholeCaptionFitsTheTitleBar) {
-    TBitmap Probe(1, 1);
     for (const bool Exists : {false, true}) {
         for (const std::string Name : {"Blink", "A_sketch_with_a_rather_long_name_for_its_title_bar"}) {
             SCOPED_TRACE(Name + (Exists ? " existing" : " new"));
@@ -514,11 +529,9 @@ TEST_F(EditConfigurationTest, TheWholeCaptionFitsTheTitleBar) {
                 ASSERT_TRUE(Dialog->SaveConfiguration());
             }
             EXPECT_EQ(U8(Dialog->Caption()), "Edit Configuration - " + Name);
-            Probe.Canvas()->Font()->Assign(Dialog->Font());
-            Probe.Canvas()->Font()->SetStyle(TFontStyles{fsBold});
-            const int Need = Probe.Canvas()->TextWidth(Dialog->Caption()) + 96;
-            EXPECT_LE(Need, Dialog->Width());
-            if (Name.size() > 10) {
+            EXPECT_LE(CaptionFitClientWidth(Dialog->Caption()), Dialog->ClientWidth());
+            // A new configuration's caption is the longer one, shown first.
+            if (Name.size() > 10 || !Exists) {
                 EXPECT_GT(Dialog->ClientWidth(), Designed);
             } else {
                 EXPECT_EQ(Dialog->ClientWidth(), Designed);

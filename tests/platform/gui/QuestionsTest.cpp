@@ -1,5 +1,6 @@
 #include "support/QuestionTestSupport.h"
 #include "platform/gui/Questions.h"
+#include "platform/gui/TitleBar.h"
 #include "platform/gui/qt/QuestionsQt.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Graphics.h"
@@ -390,22 +391,14 @@ TEST(Questions, WithoutAScriptTheRealInputDialogAsks) {
     EXPECT_EQ(Value, u"typed");
 }
 
-// A caption longer than the prompt is not cut: the box is as wide as its title in bold type with
-// the bar's buttons beside it.
+// A caption longer than the prompt is not cut: the box is as wide as a title bar shows its whole
+// caption at, by the measure of every window that widens to its caption.
 TEST(Questions, TheRealInputDialogIsAsWideAsItsCaption) {
-    const QString Caption = QStringLiteral("Create new Arduino project");
-    int Width = 0, Need = 0;
-    RealDialogs Real([&](QWidget* W) {
-        QFont Bold = W->font();
-        Bold.setBold(true);
-        // The bar's icon, its three buttons and its margins beside the text.
-        Need = QFontMetrics(Bold).horizontalAdvance(Caption) + 96 * W->logicalDpiX() / 96;
-        Width = W->width();
-    });
+    int Width = 0;
+    RealDialogs Real([&](QWidget* W) { Width = W->width(); });
     String Value;
     InputQuery(u"Create new Arduino project", u"New project name", Value);
-    ASSERT_GT(Need, 0);
-    EXPECT_GE(Width, Need);
+    EXPECT_GE(Width, CaptionFitClientWidth(u"Create new Arduino project"));
 }
 
 TEST(Questions, WithoutAScriptThePrintDialogOffersAPdfBesideTheDocument) {

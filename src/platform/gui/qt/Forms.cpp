@@ -16,6 +16,7 @@
 #include "platform/gui/MessagesPrivate.h"
 #include "platform/gui/Questions.h"
 #include "platform/gui/qt/QuestionsQt.h"
+#include "platform/gui/TitleBar.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -279,15 +280,19 @@ TRect TCustomForm::NonClientMargins() const {
     return {B, B + MenuHeight, B, B};
 }
 
-int TCustomForm::CaptionFitWidth() const {
-    // Window managers' themes draw titles in the desktop's general font, in bold (the toolkit's
-    // own title font is the one it draws its own frames with, far larger); each button and the
-    // icon take about a square of the caption's height, their gaps and the label's margins
-    // about two more.
+int CaptionFitClientWidth(const String& Caption) {
+    // Window managers' themes draw titles in the desktop's general font, in bold, or in a
+    // smaller one (never in a form's own font, nor in the toolkit's title font, which is the one
+    // it draws its own frames with, far larger); each button and the icon take about a square of
+    // the caption's height, their gaps and the label's margins about two more.
     QFont Title = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     Title.setBold(true);
     const int Squares = 6;
-    return QFontMetrics(Title).horizontalAdvance(ToQt(Caption())) + Squares * GetSystemMetrics(SM_CYCAPTION);
+    return QFontMetrics(Title).horizontalAdvance(ToQt(Caption)) + Squares * GetSystemMetrics(SM_CYCAPTION);
+}
+
+int TCustomForm::CaptionFitWidth() const {
+    return CaptionFitClientWidth(Caption());
 }
 
 void TCustomForm::CreateWindowHandle(const TCreateParams& Params) {

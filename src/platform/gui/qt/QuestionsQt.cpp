@@ -5,6 +5,7 @@
 #include "platform/base/Strings.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Questions.h"
+#include "platform/gui/TitleBar.h"
 #include "platform/gui/qt/GraphicsQt.h"
 
 #include <QAbstractButton>
@@ -101,10 +102,6 @@ TAnswer ShowMessageBox(const TQuestion& Q) {
     return A;
 }
 
-// Room in a title bar beside its text (the window's icon, its buttons, the bar's margins) at 96
-// pixels per inch, as the forms that widen to their caption take it.
-constexpr int TitleBarRoom = 96;
-
 TAnswer ShowInputQuery(const TQuestion& Q) {
     QInputDialog D(QuestionParent(0));
     D.setWindowTitle(ToQString(Q.Caption));
@@ -112,12 +109,10 @@ TAnswer ShowInputQuery(const TQuestion& Q) {
     D.setInputMode(QInputDialog::TextInput);
     D.setTextValue(ToQString(Q.Value));
     // Sized by its prompt, the box would leave a longer caption to be cut by the window manager:
-    // it is as wide as its whole caption in a title's bold type, as far as the screen allows. Its
+    // it is as wide as its title bar shows the whole caption at, as far as the screen allows. Its
     // layout sets its width, so its text field takes the width.
-    D.ensurePolished(); // the style's font and the screen's resolution
-    QFont Title = D.font();
-    Title.setBold(true);
-    int Wide = QFontMetrics(Title).horizontalAdvance(D.windowTitle()) + TitleBarRoom * D.logicalDpiX() / 96;
+    D.ensurePolished(); // the style's margins
+    int Wide = CaptionFitClientWidth(Q.Caption);
     if (const QScreen* Screen = D.screen()) Wide = std::min(Wide, Screen->availableGeometry().width());
     auto* Field = D.findChild<QLineEdit*>();
     // The layout is made as the box shows: its margins are the style's.
