@@ -8,6 +8,7 @@
 #include "support/XProbeWindow.h"
 
 #include "platform/gui/NativeWindow.h"
+#include "platform/gui/TitleBar.h"
 
 #include <xcb/xcb.h>
 
@@ -203,7 +204,12 @@ TForm* PeerToolWindow(const char16_t* Caption, int Left, int Top, int ClientWidt
     return F;
 }
 
-const char16_t* const ToolCaption = u"Select COM port";
+// The captions of the windows that widen to their caption: the port picker's (a tool window), a
+// sketch's configuration dialog's and the new-project input box's (dialogs).
+const std::pair<const char16_t*, bool> TitleCases[] = {
+    {u"Select COM port", true},
+    {u"Edit Configuration - New configuration for Blink", false},
+    {u"Create new Arduino project", false}};
 
 // Which pixels of a frame's title bar are ink: those that differ clearly from their row's
 // commonest colour (the bar's own, which runs across it).
@@ -275,15 +281,29 @@ double CaptionAgreement(const TInk& Wide, const TBox& Caption, const TInk& Other
 
 } // namespace
 
-// The peer: tool windows with the same caption, as wide as it needs, far wider, and narrower.
+// The peer: for each caption a window as wide as the one measure says its caption needs, and one
+// far wider; for the tool window's caption one narrower too.
 TEST(FormPlacementXPeer, DISABLED_ShowToolWindows) {
     ASSERT_TRUE(RunningAsPeer());
-    TForm Measure(nullptr);
-    Measure.SetCaption(ToolCaption);
-    const int Fit = Measure.CaptionFitWidth();
-    std::vector<std::pair<std::string, TForm*>> Forms{{"fit", PeerToolWindow(ToolCaption, 20, 40, Fit)},
-                                                      {"wide", PeerToolWindow(ToolCaption, 20, 300, 600)},
-                                                      {"narrow", PeerToolWindow(ToolCaption, 400, 40, 128)}};
+    std::vector<std::pair<std::string, TForm*>> Forms;
+    int Row = 0;
+    for (const auto& [Caption, Tool] : TitleCases) {
+        const std::string N = std::to_string(Row);
+        // Low windows one under another: no frame covers another's bar.
+        const int Top = 10 + Row++ * 140;
+        TForm* Fit = PeerToolWindow(Caption, 20, Top, CaptionFitClientWidth(Caption));
+        TForm* Wide = PeerToolWindow(Caption, 20, Top + 70, 760);
+        for (TForm* F : {Fit, Wide}) {
+            if (!Tool) {
+                F->SetBorderStyle(Forms::bsDialog);
+                F->SetBorderIcons(TBorderIcons{biSystemMenu});
+            }
+            F->SetClientHeight(20);
+        }
+        Forms.insert(Forms.end(), {{N + " fit", Fit}, {N + " wide", Wide}});
+    }
+    Forms.push_back({"0 narrow", PeerToolWindow(TitleCases[0].first, 600, 10, 128)});
+    Forms.back().second->SetClientHeight(20);
     for (auto& [Name, F] : Forms) {
         F->Show();
         ProcessMessagesFor(200);
@@ -295,7 +315,7 @@ TEST(FormPlacementXPeer, DISABLED_ShowToolWindows) {
         delete F;
 }
 
-TEST(FormPlacementX, AToolWindowAsWideAsItsCaptionNeedsShowsItWhole) {
+TEST(FormPlacementX, AWindowAsWideAsItsCaptionNeedsShowsItWhole) {
     TXServer Server;
     ASSERT_FALSE(Server.Display().empty()) << "Xvfb did not start";
     TWindowManager Manager(Server.Display());
@@ -305,7 +325,7 @@ TEST(FormPlacementX, AToolWindowAsWideAsItsCaptionNeedsShowsItWhole) {
         {"/proc/self/exe", "--gtest_also_run_disabled_tests", "--gtest_filter=FormPlacementXPeer.*Tool*"},
         {{"DISPLAY", Server.Display()}, {"MORVANE_TEST_QPA_PLATFORM", "xcb"}});
     const std::map<std::string, xcb_window_t> Windows = PeerWindows(Peer);
-    ASSERT_EQ(Windows.size(), 3u);
+    ASSERT_EQ(Windows.size(), 2 * std::size(TitleCases) + 1);
     std::map<std::string, TInk> Bars;
     for (const auto& [Name, Id] : Windows) {
         std::optional<TFrame> F;
@@ -320,11 +340,15 @@ TEST(FormPlacementX, AToolWindowAsWideAsItsCaptionNeedsShowsItWhole) {
             10000);
         ASSERT_FALSE(Bars[Name].At.empty()) << Name;
     }
-    const TBox Caption = CaptionColumns(Bars["wide"]);
-    ASSERT_GT(Caption.Right - Caption.Left, 40) << "no caption in the wide bar";
-    EXPECT_GT(CaptionAgreement(Bars["wide"], Caption, Bars["fit"]), 0.9);
+    for (size_t Row = 0; Row < std::size(TitleCases); ++Row) {
+        const std::string N = std::to_string(Row);
+        const TBox Caption = CaptionColumns(Bars[N + " wide"]);
+        ASSERT_GT(Caption.Right - Caption.Left, 40) << "no caption in the wide bar " << N;
+        EXPECT_GT(CaptionAgreement(Bars[N + " wide"], Caption, Bars[N + " fit"]), 0.9)
+            << U8(TitleCases[Row].first);
+    }
     // The same check tells a caption cut short.
-    EXPECT_LT(CaptionAgreement(Bars["wide"], Caption, Bars["narrow"]), 0.8);
+    EXPECT_LT(CaptionAgreement(Bars["0 wide"], CaptionColumns(Bars["0 wide"]), Bars["0 narrow"]), 0.8);
     Peer.CloseInput();
     EXPECT_EQ(Peer.Wait(), 0);
 }
