@@ -8,6 +8,7 @@
 #include "ide/SndKey32.h"
 
 #include "platform/base/Math.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/NativeWindow.h"
@@ -175,8 +176,38 @@ void TfrmMain::LogoTick() {
                        imgLogo->Height());
 }
 
+namespace {
+
+// Whether a window of the program's processes is on show at the top of the display (its own
+// window, or a question it asks before it closes).
+bool HasWindowOnShow(TChildProcess& Program) {
+    const std::vector<int> Processes = Program.GroupProcesses();
+    for (TForeignWindow W : ForeignTopLevelWindows()) {
+        const int Pid = ForeignWindowProcess(W);
+        if (Pid && std::find(Processes.begin(), Processes.end(), Pid) != Processes.end()) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The wait for the started IDE (Part 1.114's idle wait and search, mapped). A program that runs and
+// has shown no window yet is still starting (Debian's IDE checks its permissions and starts Java
+// for about half a minute): its window is looked for, the meter running and starting over when
+// full, for as long as it runs, up to ArduinoStartLimit. Once a window of the program is on show
+// (it is idle for input), its main window has the Part's 50 rounds of 200 ms to come. A program
+// that ended stops the search. While one start waits, "Open Arduino IDE " is disabled and starts
+// nothing: a second IDE is never started while the first is still starting.
 void TfrmMain::EmbedArduinoIde() {
+    if (FIdeStarting) return;
     if (!CheckArduinoPath()) return;
+    FIdeStarting = true;
+    TAction* const Open = Action(u"actArduinoIdeOpen");
+    if (Open) Open->SetEnabled(false);
+    TScopeExit Waited([this, Open] {
+        FIdeStarting = false;
+        if (Open) Open->SetEnabled(true);
+    });
     const String Program = BuilderProgram();
     const String Path = u"\"" + Program + u"\"";
     auto Ide = std::make_shared<TChildProcess>();
@@ -186,17 +217,24 @@ void TfrmMain::EmbedArduinoIde() {
     pbMeter->SetPosition(1);
     pbMeter->SetVisible(true);
     FExternalArduinoHandle = 0;
-    for (int Round = 0; Round < ArduinoSearchRounds && Started; ++Round) {
+    const auto Limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ArduinoStartLimit);
+    int Rounds = 0;
+    while (Started) {
         FExternalArduinoHandle = FindForeignWindow(ArduinoIdeWindowClass);
         if (FExternalArduinoHandle) break;
         // Nothing more can come from an IDE that ended before it showed its window.
         if (!Ide->GroupRunning()) break;
+        if (HasWindowOnShow(*Ide) ? ++Rounds > ArduinoSearchRounds : std::chrono::steady_clock::now() > Limit)
+            break;
         const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ArduinoSearchPause);
         while (std::chrono::steady_clock::now() < Until) {
             Application->ProcessMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        pbMeter->StepBy(1);
+        if (pbMeter->Position() >= pbMeter->Max())
+            pbMeter->SetPosition(1);
+        else
+            pbMeter->StepBy(1);
         pbMeter->Repaint();
     }
     // Found, but our page has no window of the display's to take it into: as good as not found.
@@ -220,21 +258,6 @@ void TfrmMain::EmbedArduinoIde() {
     tmrLogoMover->SetEnabled(false);
     FLogoParked = false;
 }
-
-namespace {
-
-// Whether a window of the program's processes is on show at the top of the display (its own
-// window, or a question it asks before it closes).
-bool HasWindowOnShow(TChildProcess& Program) {
-    const std::vector<int> Processes = Program.GroupProcesses();
-    for (TForeignWindow W : ForeignTopLevelWindows()) {
-        const int Pid = ForeignWindowProcess(W);
-        if (Pid && std::find(Processes.begin(), Processes.end(), Pid) != Processes.end()) return true;
-    }
-    return false;
-}
-
-} // namespace
 
 void TfrmMain::CloseEmbeddedIde() {
     if (tmrEmbeddedIdeFit) tmrEmbeddedIdeFit->SetEnabled(false);
@@ -267,8 +290,41 @@ void TfrmMain::OpenArduinoReference() {
                u"Morvane", MB_ICONWARNING | MB_OK);
 }
 
+// "Test" (Part 1.114): the IDE's window comes to the front, takes the focus and gets Ctrl+R. The
+// rule: the key goes only while the focus is in the IDE, and the IDE holds the focus when it goes.
+// The IDE is on show with its page alone: its page comes to the front first. The road that ran the
+// action gives the focus back to our window as it ends: the toolkit's menu, closing before its
+// item is clicked, gives the focus back to the widget it came from and asks the display and the
+// window manager to activate our window (a request the window manager carries out a moment later,
+// after the IDE took the focus). So the key is sent from a message posted to the form, once that
+// road is over, and only after the IDE, activated again whenever the focus left it, has held the
+// focus for a tenth of a second; the key sender sends nothing where the focus is not in the IDE,
+// and a Ctrl+R whose R could not go (the focus left meanwhile) is tried again, twice at most.
 void TfrmMain::TestEmbeddedIde() {
     if (!FExternalArduinoHandle || !ForeignWindowExists(FExternalArduinoHandle)) return;
-    ActivateWindow(FExternalArduinoHandle);
-    SendKeyString(u"^r", true);
+    pgEdit->SetActivePage(tsArduino);
+    PostMessage(Handle(), WM_TEST_IDE);
+}
+
+void TfrmMain::SendTestKeyToIde() {
+    const TForeignWindow Ide = FExternalArduinoHandle;
+    using Clock = std::chrono::steady_clock;
+    for (int Try = 0; Try < 3; ++Try) {
+        if (!Ide || !ForeignWindowExists(Ide) || pgEdit->ActivePage() != tsArduino) return;
+        const auto Deadline = Clock::now() + std::chrono::milliseconds(3000);
+        auto HeldSince = Clock::now();
+        bool Held = false;
+        while (Clock::now() < Deadline) {
+            if (!ForeignFocusWithin(Ide)) {
+                ActivateWindow(Ide);
+                HeldSince = Clock::now();
+            } else if (Clock::now() - HeldSince >= std::chrono::milliseconds(100)) {
+                Held = true;
+                break;
+            }
+            Application->ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!Held || SendKeyString(u"^r", true, Ide)) return;
+    }
 }

@@ -180,6 +180,10 @@ void TfrmMain::WndProc(TMessage& Message) {
         RunLateStart();
         return;
     }
+    if (Message.Msg == WM_TEST_IDE) {
+        SendTestKeyToIde();
+        return;
+    }
     if (Message.Msg == WM_TERMINAL_CLOSED) {
         // The terminal has hidden itself and closed its port; its entry stays.
         const int Index = FindTerminalByNr(static_cast<int>(Message.WParam));

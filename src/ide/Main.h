@@ -145,9 +145,14 @@ public:
     static constexpr const char16_t* ArduinoIdeWindowClass = u"processing-app-Base";
     // The web page of the Arduino language reference.
     String ArduinoReferenceAddress = u"https://www.arduino.cc/en/Reference/HomePage";
-    // How long the IDE's window is looked for: rounds, each followed by a pause.
+    // How long the IDE's window is looked for: rounds, each followed by a pause, counted once
+    // the started program shows a window (it is idle for input); before that, while it runs, it
+    // is still starting and is waited for up to ArduinoStartLimit milliseconds.
     int ArduinoSearchRounds = 50;
     int ArduinoSearchPause = 200;
+    int ArduinoStartLimit = 180000;
+    // Whether an IDE started by "Open Arduino IDE " is being waited for.
+    bool ArduinoIdeStarting() const { return FIdeStarting; }
     // At the end, how long the started IDEs get to close themselves (milliseconds).
     int ArduinoCloseGrace = 5000;
     TTimer* tmrEmbeddedIdeFit = nullptr;
@@ -162,6 +167,9 @@ public:
     void OpenArduinoReference();
     // Sends the embedded IDE its verify key.
     void TestEmbeddedIde();
+    // The second half of "Test", once the action's own road has ended: the IDE takes the focus
+    // and holds it, and gets its key.
+    void SendTestKeyToIde();
 
     // A new sketch through the new-project dialog; opened in a tab when the dialog made it.
     void NewProject();
@@ -458,6 +466,7 @@ public:
 
 private:
     static constexpr UINT WM_LATE_START = WM_USER + 200;
+    static constexpr UINT WM_TEST_IDE = WM_USER + 202;
     std::function<void()> FLateStart;
     bool FLateStartPosted = false;
     bool FBuildRunning = false;
@@ -471,6 +480,7 @@ private:
     int FCloseButtonMouseDownIndex = -1;
     bool FCloseButtonShowPushed = false;
     unsigned FExternalArduinoHandle = 0;
+    bool FIdeStarting = false;
     // Fit-timer ticks left in which the embedded IDE is also refreshed: one still settling into
     // the page when it is taken in ignores the size it is told then.
     int FIdeRefreshTicks = 0;

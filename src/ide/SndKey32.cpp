@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -30,38 +31,75 @@ constexpr TKeyName KeyNames[] = {
     {u"UP", 38},
 };
 
-void Complain(const String& Text) {
-    MessageBox(0, Text, u"SendKeys", MB_OK);
-}
-
-// One call's state: the modifiers its "+", "^" and "%" hold and whether a group is open.
+// One call's state: the modifiers its "+", "^" and "%" hold, whether a group is open, and the
+// display's keys it holds down.
+//
+// The rule of the key sender: keys go to the target window alone, and none stays pressed through a
+// modal loop. Each press first asks the display whether the keyboard focus is in the target; when
+// it is not, every key held is released and nothing more is sent (a key meant for another
+// program's window must never reach one of ours: Ctrl+R would be Morvane's own Replace). Our own
+// windows handle the keys that reached them only while no key is held (a handler may run a dialog,
+// whose loop would keep the key-up from coming while the display repeats the key), and a message
+// about the string lets go of the held keys first and presses them again after it.
 class TKeySender {
 public:
-    explicit TKeySender(bool Wait) : FWait(Wait) {}
-    ~TKeySender() { Release(true); }
+    TKeySender(bool Wait, TForeignWindow Target) : FWait(Wait), FTarget(Target) {}
+    ~TKeySender() {
+        Release(true);
+        LetGoOfAll();
+    }
 
     bool Send(const String& Keys);
 
 private:
     bool FWait;
+    TForeignWindow FTarget;
     bool FShift = false;
     bool FCtrl = false;
     bool FAlt = false;
     bool FGroup = false;
+    // The focus was not in the target: nothing more goes.
+    bool FStopped = false;
+    // The display's key codes pressed and not yet released, in the order of their presses.
+    std::vector<Byte> FDown;
 
-    void Event(Word Vk, bool Down) {
-        SendForeignKey(Vk, Down);
+    bool Press(Byte Code) {
+        if (FStopped || !Code) return false;
+        if (!ForeignFocusWithin(FTarget)) {
+            FStopped = true;
+            LetGoOfAll();
+            return false;
+        }
+        if (!SendForeignKeyCode(Code, true)) return false;
+        FDown.push_back(Code);
+        Waited();
+        return true;
+    }
+    void Lift(Byte Code) {
+        const auto It = std::find(FDown.begin(), FDown.end(), Code);
+        if (It == FDown.end()) return;
+        FDown.erase(It);
+        SendForeignKeyCode(Code, false);
         Waited();
     }
-    void KeyCode(Byte Code, bool Down) {
-        SendForeignKeyCode(Code, Down);
-        Waited();
+    void LetGoOfAll() {
+        while (!FDown.empty())
+            Lift(FDown.back());
     }
     void Waited() {
         if (!FWait) return;
         SyncForeignDisplay();
-        // Keys that reached our own windows are handled before the next one goes.
-        Application->ProcessMessages();
+        // Keys that reached our own windows are handled before the next one goes, once every key
+        // is up again.
+        if (FDown.empty()) Application->ProcessMessages();
+    }
+    // A message box runs a modal loop: the keys held are let go around it.
+    void Complain(const String& Text) {
+        const std::vector<Byte> Held = FDown;
+        LetGoOfAll();
+        MessageBox(0, Text, u"SendKeys", MB_OK);
+        for (Byte Code : Held)
+            if (!Press(Code)) break;
     }
     void SendKey(Word Vk, int Count, bool Up) {
         if (Vk == VK_NUMLOCK) {
@@ -72,9 +110,10 @@ private:
             SetKeyboardState(State);
             return;
         }
+        const Byte Code = ForeignKeyCode(Vk);
         for (int I = 0; I < Count; ++I) {
-            Event(Vk, true);
-            if (Up) Event(Vk, false);
+            if (!Press(Code)) return;
+            if (Up) Lift(Code);
         }
     }
     // The key that types C on the display's layout, with the modifiers its level needs held
@@ -82,27 +121,29 @@ private:
     bool SendChar(Char C, int Count) {
         TForeignCharKeys Keys;
         if (!ForeignCharKeys(C, Keys)) return false;
-        for (Byte M : Keys.Modifiers)
-            KeyCode(M, true);
-        for (int I = 0; I < Count; ++I) {
-            KeyCode(Keys.Key, true);
-            KeyCode(Keys.Key, false);
+        size_t Held = 0;
+        for (Byte M : Keys.Modifiers) {
+            if (!Press(M)) break;
+            ++Held;
         }
-        for (auto M = Keys.Modifiers.rbegin(); M != Keys.Modifiers.rend(); ++M)
-            KeyCode(*M, false);
+        for (int I = 0; I < Count && Held == Keys.Modifiers.size(); ++I) {
+            if (!Press(Keys.Key)) break;
+            Lift(Keys.Key);
+        }
+        for (size_t M = Held; M-- > 0;)
+            Lift(Keys.Modifiers[M]);
         return true;
     }
     void Hold(bool& Flag, Word Vk) {
         if (Flag) return;
-        Flag = true;
-        Event(Vk, true);
+        Flag = Press(ForeignKeyCode(Vk));
     }
     // The modifiers are let go after every key, unless a group keeps them.
     void Release(bool Always = false) {
         if (FGroup && !Always) return;
-        if (FShift) Event(VK_SHIFT, false);
-        if (FCtrl) Event(VK_CONTROL, false);
-        if (FAlt) Event(VK_MENU, false);
+        if (FShift) Lift(ForeignKeyCode(VK_SHIFT));
+        if (FCtrl) Lift(ForeignKeyCode(VK_CONTROL));
+        if (FAlt) Lift(ForeignKeyCode(VK_MENU));
         FShift = FCtrl = FAlt = false;
     }
 };
@@ -112,7 +153,7 @@ bool TKeySender::Send(const String& Keys) {
     TForeignKeymapHold Keymap;
     const int L = Length(Keys);
     int I = 1;
-    while (I <= L) {
+    while (I <= L && !FStopped) {
         const Char C = Keys[size_t(I - 1)];
         switch (C) {
         case u'+':
@@ -186,7 +227,7 @@ bool TKeySender::Send(const String& Keys) {
         }
     }
     Release(true);
-    return true;
+    return !FStopped;
 }
 
 } // namespace
@@ -199,9 +240,9 @@ Word KeyNameToVirtualKey(const String& Name) {
     return It != std::end(KeyNames) && Upper == It->Name ? It->Vk : 0;
 }
 
-bool SendKeyString(const String& Keys, bool Wait) {
+bool SendKeyString(const String& Keys, bool Wait, TForeignWindow Target) {
     if (Keys.empty()) return false;
-    TKeySender Sender(Wait);
+    TKeySender Sender(Wait, Target);
     return Sender.Send(Keys);
 }
 

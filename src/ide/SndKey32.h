@@ -11,10 +11,15 @@
 #include "platform/base/Types.h"
 #include "platform/os/ForeignWindows.h"
 
-// False for an empty string or a missing "}" (after the message "No Close"); true otherwise.
-// Wait: after every key event the display is synchronised and our own windows handle the keys
-// that reached them.
-bool SendKeyString(const String& Keys, bool Wait);
+// The keys go to Target alone: before each key is pressed the display's keyboard focus must be in
+// Target (Target itself or a window inside it); where it is not, nothing more is sent and the call
+// answers false. Every key pressed is released before anything that can run a modal loop (our own
+// windows' handling of keys, a message of a bad key string): no key stays held down while a dialog
+// of ours runs, so the display's auto-repeat never types it again.
+// False for an empty string, a missing "}" (after the message "No Close") or a focus that was
+// not in Target; true otherwise. Wait: after every key event the display is synchronised, and
+// whenever no key of the string is held down our own windows handle the keys that reached them.
+bool SendKeyString(const String& Keys, bool Wait, TForeignWindow Target);
 // Restores Window, brings it to the front and gives it the keyboard focus; whether it has the
 // focus then.
 bool ActivateWindow(TForeignWindow Window);

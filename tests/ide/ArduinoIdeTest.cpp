@@ -1,6 +1,8 @@
 // The "Arduino" page: the logo centred or stretched, its wandering, squeezing and bouncing, the
-// clicks that start and stop it, the Arduino IDE that does not show a window, and the language
-// reference handed to the desktop's opener (a stand-in that writes down the address).
+// clicks that start and stop it, the Arduino IDE that does not show a window, the IDE waited for
+// while it starts and sent its Ctrl+R by Tools > Test (a stand-in window program of the tests'
+// own, on an X server with a window manager), and the language reference handed to the desktop's
+// opener (a stand-in that writes down the address).
 
 #include "EditorFixture.h"
 
@@ -8,12 +10,17 @@
 
 #include "support/GraphicsTestSupport.h"
 #include "support/XProbeWindow.h"
+#include "support/XFrames.h"
 #include "support/XTestSupport.h"
+#include "support/ToolkitProbes.h"
 
+#include "ide/SndKey32.h"
+#include "platform/gui/NativeWindow.h"
 #include "platform/os/ForeignWindows.h"
 
 #include <cstdlib>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <iostream>
 #include <sstream>
@@ -152,6 +159,8 @@ TEST_F(ArduinoIdeTest, AtTheEndAnIdeLeftWithoutAWindowIsEndedAndOneShowingAWindo
     Main->ArduinoSearchRounds = 2;
     Main->ArduinoSearchPause = 20;
     Main->ArduinoCloseGrace = 1500;
+    // One that runs without a window is waited for this long.
+    Main->ArduinoStartLimit = 300;
     // Neither shows the IDE's window: each start ends with the message.
     Script.Answer(IDOK);
     Script.Answer(IDOK);
@@ -224,6 +233,14 @@ TEST(ArduinoIdeStandIn, DISABLED_ShowsItsWindow) {
     const char* Display = std::getenv("DISPLAY");
     ASSERT_TRUE(Display && *Display);
     TXLayoutWindow Window(Display, U8(TfrmMain::ArduinoIdeWindowClass));
+    // The keys that reach it, "+code" or "-code" a line, into the file $MORVANE_STANDIN_KEYS names.
+    std::unique_ptr<FILE, decltype(&fclose)> Keys(nullptr, &fclose);
+    if (const char* File = std::getenv("MORVANE_STANDIN_KEYS")) Keys.reset(fopen(File, "a"));
+    Window.OnKey = [&](bool Down, int Code) {
+        if (!Keys) return;
+        fprintf(Keys.get(), "%c%d\n", Down ? '+' : '-', Code);
+        fflush(Keys.get());
+    };
     Window.Run();
 }
 
@@ -307,4 +324,139 @@ TEST_F(ArduinoIdeTest, TheEmbeddedIdeIsPaintedAtOnceAndWhenItsPageChanges) {
     }
     Peer.CloseInput();
     EXPECT_EQ(Peer.Wait(), 0);
+}
+
+namespace {
+
+// The keys the X server holds down now, as key codes.
+std::vector<int> KeysHeldDown(const std::string& Display) {
+    std::vector<int> Held;
+    xcb_connection_t* C = xcb_connect(Display.c_str(), nullptr);
+    if (!xcb_connection_has_error(C)) {
+        std::unique_ptr<xcb_query_keymap_reply_t, decltype(&free)> R(
+            xcb_query_keymap_reply(C, xcb_query_keymap(C), nullptr), &free);
+        if (R)
+            for (int Code = 0; Code < 256; ++Code)
+                if (R->keys[Code / 8] & (1 << (Code % 8))) Held.push_back(Code);
+    }
+    xcb_disconnect(C);
+    return Held;
+}
+
+} // namespace
+
+// The main window on an X server with a window manager, its IDE a stand-in that takes a second to
+// show its window (which records the keys that reach it) and a shortcut of our own on Ctrl+R
+// (Edit > Replace, here a dialog that closes itself): "Open Arduino IDE " waits for the IDE while
+// it starts and starts no second one when pressed again meanwhile; the key sender sends nothing to
+// the IDE's window in a hidden page, and nothing reaches our own window; Tools > Test, clicked on
+// the menu with a sketch tab active, brings the IDE's page to the front and its Ctrl+R reaches the
+// IDE alone, which still has the focus afterwards; no key stays held down.
+TEST_F(ArduinoIdeTest, DISABLED_XPeerTestsTheIde) {
+    const std::string Display = std::getenv("MORVANE_TEST_XDISPLAY");
+    TDisplayVariable DisplayVariable(Display);
+    const std::string Self = std::filesystem::read_symlink("/proc/self/exe");
+    std::filesystem::create_directories(Temp.Sys("arduino"));
+    const std::string Keys = Temp.Sys("arduino/keys");
+    Executable(Temp.Sys("arduino/arduino"), "echo started >> \"$0.starts\"\nsleep 2\nMORVANE_STANDIN_KEYS='" +
+                                                Keys + "' exec '" + Self +
+                                                "' --gtest_also_run_disabled_tests "
+                                                "--gtest_filter=ArduinoIdeStandIn.*\n");
+    Options->edPathToArduino->SetText(Temp / "arduino");
+    Main->ArduinoSearchRounds = 2;
+    Main->ArduinoSearchPause = 20;
+    int Replaces = 0;
+    Main->Action(u"actEditReplace")->OnExecute = [&](TObject*) {
+        // A dialog of our own, at most a few (a key held down would open one after another).
+        if (++Replaces > 3) return;
+        TForm Dialog(nullptr);
+        Dialog.SetBounds(100, 100, 200, 100);
+        TTimer Close(nullptr);
+        Close.SetInterval(300);
+        Close.OnTimer = [&](TObject*) { Dialog.SetModalResult(mrCancel); };
+        Dialog.ShowModal();
+    };
+    Main->Show();
+    Main->SetBounds(0, 0, 700, 500);
+    ProcessMessagesFor(300);
+
+    // Pressed again while the IDE starts: nothing more is started.
+    TTimer Again(nullptr);
+    Again.SetInterval(500);
+    Again.OnTimer = [&](TObject*) {
+        Again.SetEnabled(false);
+        EXPECT_TRUE(Main->ArduinoIdeStarting());
+        EXPECT_FALSE(Main->Action(u"actArduinoIdeOpen")->Enabled());
+        Main->EmbedArduinoIde();
+    };
+    Main->Action(u"actArduinoIdeOpen")->Execute();
+    EXPECT_FALSE(Again.Enabled()) << "the IDE was not waited for";
+    ASSERT_NE(Main->ExternalArduinoHandle(), 0u) << "the IDE was not taken in";
+    EXPECT_TRUE(Script.Asked().empty());
+    EXPECT_TRUE(Main->Action(u"actArduinoIdeOpen")->Enabled());
+    ProcessMessagesFor(500);
+    EXPECT_EQ(ReadBytes(Temp.Sys("arduino/arduino.starts")), "started\n");
+    const TForeignWindow Ide = Main->ExternalArduinoHandle();
+
+    // A sketch tab in front: the IDE's page is hidden. Our window has the focus.
+    TfrmEditor* Editor = Open(Sketch("Blink/Blink.ino", "void loop() {}\n"));
+    ASSERT_NE(Editor, nullptr);
+    Editor->codeedt->SetFocus();
+    const unsigned Ours = NativeWindowOf(Main.get());
+    ActivateForeignWindow(Ours);
+    EXPECT_TRUE(WaitUntil([&] { return ForeignFocusWithin(Ours); })) << "our window has no focus";
+    EXPECT_FALSE(SendKeyString(u"^r", true, Ide));
+    ProcessMessagesFor(500);
+    EXPECT_EQ(Replaces, 0);
+    EXPECT_EQ(ReadBytes(Keys), "");
+    EXPECT_EQ(KeysHeldDown(Display), std::vector<int>{});
+
+    // Tools > Test by the mouse, the sketch tab still in front.
+    const TXMouse Mouse{Display};
+    const TRect Tools = MainMenuItemOnScreen(Main.get(), u"&Tools");
+    ASSERT_FALSE(Tools.IsEmpty());
+    const auto MiddleOf = [](const TRect& R) {
+        return std::vector<std::string>{"mousemove", std::to_string((R.Left + R.Right) / 2),
+                                        std::to_string((R.Top + R.Bottom) / 2)};
+    };
+    Mouse(MiddleOf(Tools));
+    Mouse({"click", "1"});
+    TRect Test;
+    EXPECT_TRUE(WaitUntil([&] { return !(Test = MainMenuItemOnScreen(Main.get(), u"Test")).IsEmpty(); }))
+        << "the Tools menu did not open";
+    Mouse(MiddleOf(Test));
+    Mouse({"click", "1"});
+    const int Ctrl = ForeignKeyCode(VK_CONTROL), R = ForeignKeyCode('R');
+    const std::string Expected = "+" + std::to_string(Ctrl) + "\n+" + std::to_string(R) + "\n-" +
+                                 std::to_string(R) + "\n-" + std::to_string(Ctrl) + "\n";
+    EXPECT_TRUE(WaitUntil([&] { return ReadBytes(Keys).size() >= Expected.size(); }, 10000));
+    ProcessMessagesFor(1000);
+    EXPECT_EQ(ReadBytes(Keys), Expected);
+    EXPECT_EQ(Main->pgEdit->ActivePage(), Main->tsArduino);
+    EXPECT_TRUE(ForeignFocusWithin(Ide))
+        << "the focus is on " << ForeignFocusWindow() << " class "
+        << U8(ForeignWindowClassName(ForeignFocusWindow())) << " parent "
+        << ForeignWindowParent(ForeignFocusWindow()) << "; ours " << Ours << ", the IDE " << Ide;
+    EXPECT_EQ(Replaces, 0);
+    EXPECT_EQ(KeysHeldDown(Display), std::vector<int>{});
+
+    // Whatever happened, no key stays down for the next.
+    for (int Code : KeysHeldDown(Display))
+        SendForeignKeyCode(Byte(Code), false);
+    Main->CloseEmbeddedIde();
+}
+
+TEST_F(ArduinoIdeTest, TestSendsItsKeyFromTheMenuToTheEmbeddedIdeAlone) {
+    TXServer Server;
+    ASSERT_FALSE(Server.Display().empty()) << "Xvfb did not start";
+    TWindowManager Manager(Server.Display());
+    ASSERT_TRUE(Manager.Ready()) << "openbox did not start";
+    TChild Peer({"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                 "--gtest_filter=ArduinoIdeTest.DISABLED_XPeerTestsTheIde"},
+                {{"DISPLAY", Server.Display()},
+                 {"MORVANE_TEST_XDISPLAY", Server.Display()},
+                 {"MORVANE_TEST_QPA_PLATFORM", "xcb"}});
+    Peer.CloseInput();
+    const std::string Output = Peer.ReadAll();
+    EXPECT_EQ(Peer.Wait(), 0) << Output;
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 
 namespace {
@@ -77,7 +78,7 @@ struct SndKey32Test : ::testing::Test {
     // Each key string is sent and the window receives its keys.
     template <size_t N> void ExpectReceived(const TCase (&Cases)[N]) {
         for (const TCase& C : Cases) {
-            EXPECT_TRUE(SendKeyString(C.Keys, true)) << StringToUtf8(C.Keys);
+            EXPECT_TRUE(SendKeyString(C.Keys, true, Probe->Window())) << StringToUtf8(C.Keys);
             const std::string Expected = C.Received;
             EXPECT_EQ(Received(size_t(std::count(Expected.begin(), Expected.end(), ' ') + 1)), Expected)
                 << StringToUtf8(C.Keys);
@@ -119,21 +120,21 @@ TEST_F(SndKey32Test, CharactersGoAsTheKeysThatTypeThemOnTheServersLayout) {
         {u"{{}{}}", "+AltGr +7 -7 -AltGr +AltGr +0 -0 -AltGr"},
     };
     ExpectReceived(Cases);
-    EXPECT_TRUE(SendKeyString(u"\u0436z", true));
+    EXPECT_TRUE(SendKeyString(u"\u0436z", true, Probe->Window()));
     EXPECT_EQ(Messages, std::vector<std::string>{"SendKeys: Invalid KeyName"});
     EXPECT_EQ(Received(2), "+Z -Z");
 }
 
 TEST_F(SndKey32Test, BadKeyStringsAreToldAndTheRestIsSent) {
-    EXPECT_FALSE(SendKeyString(u"", true));
+    EXPECT_FALSE(SendKeyString(u"", true, Probe->Window()));
     EXPECT_TRUE(Messages.empty());
 
-    EXPECT_FALSE(SendKeyString(u"x{F5", true));
+    EXPECT_FALSE(SendKeyString(u"x{F5", true, Probe->Window()));
     EXPECT_EQ(Messages, std::vector<std::string>{"SendKeys: No Close"});
     EXPECT_EQ(Received(2), "+X -X");
 
     Messages.clear();
-    EXPECT_TRUE(SendKeyString(u"{NOPE}{TAB x}x\u00e4r", true));
+    EXPECT_TRUE(SendKeyString(u"{NOPE}{TAB x}x\u00e4r", true, Probe->Window()));
     EXPECT_EQ(Messages, (std::vector<std::string>{"SendKeys: Invalid Key Name", "SendKeys: Invalid Key Name",
                                                   "SendKeys: Invalid KeyName"}));
     EXPECT_EQ(Received(4), "+X -X +R -R");
@@ -149,4 +150,25 @@ TEST_F(SndKey32Test, KeyNamesIgnoreCaseAndUnknownNamesHaveNoKey) {
         {u"ESC", 27},      {u"Escape", 27}, {u"F17", 0},       {u"", 0},     {u"TABS", 0}};
     for (const Case& C : Cases)
         EXPECT_EQ(KeyNameToVirtualKey(C.Name), C.Vk) << StringToUtf8(C.Name);
+}
+
+// The keys go to the window they are meant for alone: with the focus in another window nothing is
+// sent to either, and nothing stays held down on the display.
+TEST_F(SndKey32Test, NothingIsSentWhereTheFocusIsNotInTheTarget) {
+    TXProbeWindow Other(Server->Display(), "other", "OtherFrame", "Other");
+    ASSERT_TRUE(ActivateWindow(Other.Window()));
+    EXPECT_FALSE(SendKeyString(u"^r", true, Probe->Window()));
+    EXPECT_FALSE(SendKeyString(u"+(abc)", true, Probe->Window()));
+    // What reached either window by now.
+    const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    const auto Later = [&] { return std::chrono::steady_clock::now() > Until; };
+    Other.WaitFor(Later);
+    Probe->WaitFor(Later);
+    EXPECT_TRUE(Other.Keys.empty());
+    EXPECT_TRUE(Probe->Keys.empty());
+    // Inside the target's own window the focus counts as the target's.
+    ASSERT_TRUE(ActivateWindow(Probe->Window()));
+    EXPECT_TRUE(SendKeyString(u"^r", true, Probe->Window()));
+    EXPECT_EQ(Received(4), "+Ctrl +R -R -Ctrl");
+    EXPECT_TRUE(Messages.empty());
 }

@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QStyleFactory>
 #include <QToolTip>
@@ -99,6 +100,50 @@ void TToolkitFontScope::SetPointSize(int Points) {
 
 String ToolTipFontFamily() {
     return QToolTip::font().family().toStdU16String();
+}
+
+namespace {
+
+QMenuBar* MenuBarOf(TWinControl* Form) {
+    TWindowPrivate* W = Form->WindowPrivate();
+    return W ? qobject_cast<QMenuBar*>(W->MenuBar.data()) : nullptr;
+}
+
+// The caption of an action as the item has it (its shortcut's text after a tab left off).
+String CaptionOf(const QAction* A) {
+    return A->text().section(u'\t', 0, 0).toStdU16String();
+}
+
+} // namespace
+
+String OpenMainMenu(TWinControl* Form) {
+    if (QMenuBar* Bar = MenuBarOf(Form))
+        for (QAction* A : Bar->actions())
+            if (A->menu() && A->menu()->isVisible()) return CaptionOf(A);
+    return String();
+}
+
+void CloseMainMenu(TWinControl* Form) {
+    if (QMenuBar* Bar = MenuBarOf(Form))
+        for (QAction* A : Bar->actions())
+            if (A->menu() && A->menu()->isVisible()) A->menu()->hide();
+    QApplication::processEvents();
+}
+
+TRect MainMenuItemOnScreen(TWinControl* Form, const String& Caption) {
+    QMenuBar* Bar = MenuBarOf(Form);
+    if (!Bar) return TRect();
+    auto OnScreen = [](QWidget* W, const QRect& R) {
+        const QPoint P = W->mapToGlobal(R.topLeft());
+        return Bounds(P.x(), P.y(), R.width(), R.height());
+    };
+    for (QAction* A : Bar->actions())
+        if (CaptionOf(A) == Caption) return OnScreen(Bar, Bar->actionGeometry(A));
+    for (QAction* A : Bar->actions())
+        if (QMenu* Sub = A->menu(); Sub && Sub->isVisible())
+            for (QAction* Item : Sub->actions())
+                if (CaptionOf(Item) == Caption) return OnScreen(Sub, Sub->actionGeometry(Item));
+    return TRect();
 }
 
 struct TShownMenu::TWidget {

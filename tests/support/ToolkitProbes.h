@@ -105,6 +105,14 @@ private:
     std::unique_ptr<TWidget> FWidget;
 };
 
+// The form's main menu as the toolkit's menu bar shows it: the caption of the top-level item whose
+// menu is dropped down now (empty when none), and that menu closed again.
+String OpenMainMenu(TWinControl* Form);
+void CloseMainMenu(TWinControl* Form);
+// Where a top-level item of the bar, or an item of the menu dropped down now, lies on the screen
+// (an empty rectangle when it shows no item of that caption).
+TRect MainMenuItemOnScreen(TWinControl* Form, const String& Caption);
+
 // What the toolkit's accessibility tells assistive tools of the control's window: its name, and
 // its role ("tree", "client" or "other").
 String AccessibleNameOfWindow(TWinControl* Control);

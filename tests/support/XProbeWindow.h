@@ -145,11 +145,15 @@ public:
         xcb_screen_t* Screen = xcb_setup_roots_iterator(xcb_get_setup(FC)).data;
         FFrame = xcb_generate_id(FC);
         FContent = xcb_generate_id(FC);
-        const uint32_t FrameValues[] = {XCB_BACK_PIXMAP_NONE, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+        const uint32_t FrameValues[] = {XCB_BACK_PIXMAP_NONE, XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                                                  XCB_EVENT_MASK_KEY_PRESS |
+                                                                  XCB_EVENT_MASK_KEY_RELEASE};
         xcb_create_window(FC, XCB_COPY_FROM_PARENT, FFrame, Screen->root, 10, 10, 200, 100, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, Screen->root_visual,
                           XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, FrameValues);
-        const uint32_t ContentValues[] = {XCB_BACK_PIXMAP_NONE, XCB_EVENT_MASK_EXPOSURE};
+        const uint32_t ContentValues[] = {XCB_BACK_PIXMAP_NONE, XCB_EVENT_MASK_EXPOSURE |
+                                                                    XCB_EVENT_MASK_KEY_PRESS |
+                                                                    XCB_EVENT_MASK_KEY_RELEASE};
         xcb_create_window(FC, XCB_COPY_FROM_PARENT, FContent, FFrame, 0, 0, 200, 100, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, Screen->root_visual,
                           XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, ContentValues);
@@ -175,6 +179,8 @@ public:
     std::atomic<int> Shows{0};
     std::atomic<int> ContentWidth{200};
     std::atomic<int> ContentHeight{100};
+    // Told of each key that reaches the window (its press or release and its key code).
+    std::function<void(bool Down, int Code)> OnKey;
 
     void Run(const std::function<bool()>& Stop = {}) {
         while (!FClosed && !xcb_connection_has_error(FC) && !(Stop && Stop())) {
@@ -220,6 +226,12 @@ private:
             ContentHeight = C->height;
             break;
         }
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+            if (OnKey)
+                OnKey((E->response_type & 0x7F) == XCB_KEY_PRESS,
+                      reinterpret_cast<xcb_key_press_event_t*>(E)->detail);
+            break;
         case XCB_EXPOSE: {
             auto* X = reinterpret_cast<xcb_expose_event_t*>(E);
             const xcb_rectangle_t R{int16_t(X->x), int16_t(X->y), X->width, X->height};

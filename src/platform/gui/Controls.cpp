@@ -3006,6 +3006,13 @@ void TWinControl::DefaultHandler(TMessage& Message) {
     case WM_IME_CHAR:
         Message.Result = SendMessage(Handle(), WM_CHAR, Message.WParam, Message.LParam);
         break;
+    case WM_SYSCHAR:
+        // Alt with a character that no control took, not even as a form's accelerator
+        // (CN_SYSCHAR), is the menu key of the top-level form: its main menu opens the item whose
+        // caption underlines that letter (INPUT.md, section 3).
+        if (TCustomForm* Form = GetParentForm(this))
+            Message.Result = Form->Perform(WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(Message.WParam));
+        break;
     case WM_NEXTDLGCTL:
         // The form moves the focus: a control hands the request up to it.
         if (FParent) Message.Result = FParent->Perform(Message.Msg, Message.WParam, Message.LParam);

@@ -530,6 +530,22 @@ TForeignWindow ForeignFocusWindow() {
     return F && F->focus > 1 ? F->focus : 0;
 }
 
+bool ForeignFocusWithin(TForeignWindow Window) {
+    std::lock_guard Guard(DisplayLock);
+    TDisplay* D = Display();
+    if (!D || !Window) return false;
+    xcb_connection_t* C = D->Connection;
+    auto F = Reply(xcb_get_input_focus_reply(C, xcb_get_input_focus(C), nullptr));
+    // None (0) and PointerRoot (1) name no window.
+    for (xcb_window_t W = F ? F->focus : 0; W > 1 && W != D->Root;) {
+        if (W == Window) return true;
+        auto Tree = Reply(xcb_query_tree_reply(C, xcb_query_tree(C, W), nullptr));
+        if (!Tree) return false;
+        W = Tree->parent;
+    }
+    return false;
+}
+
 bool CloseForeignWindow(TForeignWindow Window) {
     std::lock_guard Guard(DisplayLock);
     TDisplay* D = Display();

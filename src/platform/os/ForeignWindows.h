@@ -57,6 +57,8 @@ bool RefreshForeignWindow(TForeignWindow Window);
 bool ActivateForeignWindow(TForeignWindow Window);
 // The window with the keyboard focus; 0 for none.
 TForeignWindow ForeignFocusWindow();
+// Whether the keyboard focus is in Window: on Window itself or on a window inside it.
+bool ForeignFocusWithin(TForeignWindow Window);
 // Asks Window to close as a window manager does (WM_DELETE_WINDOW); a window that does not take
 // part in that protocol is disconnected from the display, as a window manager does then.
 // Posted: nobody waits for the program.

@@ -6,7 +6,10 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/qt/MenusQt.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/StdCtrls.h"
+#include "platform/gui/SynthInput.h"
 #include "platform/gui/Themes.h"
+#include "support/ToolkitProbes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -749,4 +752,66 @@ TEST_F(ColumnFixture, RightToLeftColumnsRunFromTheRight) {
     Key(W, Qt::Key_Left);
     Key(W, Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_EQ(Clicked, std::vector<String>{u"B&1"});
+}
+
+// The menu key (INPUT.md, section 3): Alt with a letter that no control of the form takes opens
+// the main menu's top-level item whose caption underlines that letter, from any control of the
+// form, by the toolkit's own key events; a button's letter stays the button's; an item hidden or
+// disabled, or a letter no item underlines, opens nothing; and nothing is typed.
+TEST_F(MenuFixture, AltWithAnUnderlinedLetterOpensTheMainMenusItem) {
+    TForm Window(nullptr);
+    Window.SetBounds(10, 10, 400, 300);
+    auto* Menu = new TMainMenu(&Window);
+    TMenuItem* File = Item(Menu->Items(), u"&File");
+    Item(File, u"&Open");
+    TMenuItem* Tools = Item(Menu->Items(), u"&Tools");
+    Item(Tools, u"&Options");
+    TMenuItem* Goto = Item(Menu->Items(), u"&Goto");
+    Item(Goto, u"&Line");
+    TMenuItem* Hidden = Item(Menu->Items(), u"&Hidden");
+    Item(Hidden, u"x");
+    Hidden->SetVisible(false);
+    TMenuItem* Off = Item(Menu->Items(), u"&Disabled");
+    Item(Off, u"y");
+    Off->SetEnabled(false);
+    int Opened = 0;
+    File->OnClick = [&](TObject*) { ++Opened; };
+    Window.SetMenu(Menu);
+    auto* Edit = new TEdit(&Window);
+    Edit->SetParent(&Window);
+    Edit->SetBounds(10, 10, 100, 21);
+    Edit->SetText(u"abc");
+    auto* Memo = new TMemo(&Window);
+    Memo->SetParent(&Window);
+    Memo->SetBounds(10, 40, 100, 60);
+    Memo->SetText(u"abc");
+    auto* Go = new TButton(&Window);
+    Go->SetParent(&Window);
+    Go->SetBounds(200, 10, 75, 25);
+    Go->SetCaption(u"&Go");
+    int Clicks = 0;
+    Go->OnClick = [&](TObject*) { ++Clicks; };
+    Window.Show();
+    for (TWinControl* Focus : std::initializer_list<TWinControl*>{Edit, Memo, Go}) {
+        SCOPED_TRACE(StringToUtf8(Focus->ClassName()));
+        Focus->SetFocus();
+        ASSERT_TRUE(Focus->Focused());
+        const struct {
+            Word Key;
+            const char16_t* Opens;
+        } Cases[] = {{'F', u"&File"}, {'T', u"&Tools"}, {'H', u""}, {'D', u""}, {'X', u""}, {'G', u""}};
+        for (const auto& C : Cases) {
+            SCOPED_TRACE(char(C.Key));
+            SynthKey(Focus, C.Key, {ssAlt});
+            QApplication::processEvents();
+            EXPECT_EQ(OpenMainMenu(&Window), String(C.Opens));
+            CloseMainMenu(&Window);
+        }
+        EXPECT_EQ(Edit->Text(), u"abc");
+        EXPECT_EQ(Memo->Text(), u"abc");
+    }
+    // Opening the menu clicks its item first, as the mouse does; Alt+G is the button's, each time.
+    EXPECT_EQ(Opened, 3);
+    EXPECT_EQ(Clicks, 3);
+    Window.Hide();
 }

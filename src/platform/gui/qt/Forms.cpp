@@ -11,6 +11,9 @@
 #include "platform/base/Threads.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Barrier.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/StdCtrls.h"
+#include "platform/gui/qt/MenusQt.h"
 #include "platform/gui/qt/ControlsQt.h"
 #include "platform/gui/qt/GraphicsQt.h"
 #include "platform/gui/MessagesPrivate.h"
@@ -895,6 +898,26 @@ void TCustomForm::Dispatch(TMessage& Message) {
         return WMActivate(Message);
     case CM_RELEASE:
         return CMRelease(Message);
+    case WM_SYSCOMMAND:
+        // The menu key (Alt with a letter no control took, from the focused control's
+        // DefaultHandler): the main menu's top-level item whose caption underlines the letter,
+        // enabled and on show, opens its menu (a command item is clicked); answers 1 when one did.
+        if ((Message.WParam & 0xFFF0) == SC_KEYMENU) {
+            Message.Result = 0;
+            TMainMenu* M = Menu();
+            TWindowPrivate* W = WindowPrivate();
+            if (!M || !W || !W->MenuBar) return;
+            TMenuItem* Items = M->Items();
+            for (int I = 0; I < Items->Count(); ++I) {
+                TMenuItem* Item = Items->Items(I);
+                if (!Item->Visible() || !Item->Enabled() || !IsAccel(Word(Message.LParam), Item->Caption()))
+                    continue;
+                Message.Result = OpenMenuBarItem(W->MenuBar, Item) ? 1 : 0;
+                return;
+            }
+            return;
+        }
+        return TWinControl::Dispatch(Message);
     case WM_NEXTDLGCTL:
         // With lParam's low word set, wParam names the window to focus; otherwise the next (0) or
         // the previous control in the tab order. An ordinary focus change: an exit may refuse it.

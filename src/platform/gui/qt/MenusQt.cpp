@@ -607,6 +607,28 @@ QMenuBar* CreateMenuBar(TMainMenu* Menu, QWidget* Parent) {
     return Bar;
 }
 
+bool OpenMenuBarItem(QWidget* Widget, TMenuItem* Item) {
+    auto* Bar = qobject_cast<QMenuBar*>(Widget);
+    if (!Bar || !Item) return false;
+    for (QAction* Action : Bar->actions()) {
+        if (ItemOfAction(Action) != Item || !Action->isVisible() || !Action->isEnabled()) continue;
+        if (!Action->menu()) {
+            GuiBarrier(Item, [&] { Item->Click(); });
+            return true;
+        }
+        // The bar's own keyboard road: the menu drops down, and the keys go to it.
+        Bar->setActiveAction(Action);
+        if (QMenu* Sub = Action->menu(); Sub && Sub->isVisible() && !Sub->actions().isEmpty())
+            for (QAction* First : Sub->actions())
+                if (!First->isSeparator() && First->isVisible() && First->isEnabled()) {
+                    Sub->setActiveAction(First);
+                    break;
+                }
+        return true;
+    }
+    return false;
+}
+
 std::unique_ptr<TMenuView> ShowPopupMenu(TPopupMenu* Menu, int X, int Y) {
     auto* Widget = new TOwnerDrawMenu;
     if (Menu->OwnerDraw()) MakeOwnerDrawn(Widget, Menu);

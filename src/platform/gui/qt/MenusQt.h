@@ -11,6 +11,7 @@ class QRect;
 class QAction;
 class QWidget;
 class TMainMenu;
+class TMenuItem;
 class TMenuView;
 class TPopupMenu;
 
@@ -18,6 +19,11 @@ class TPopupMenu;
 // item clicks it; opening a sub-menu clicks its parent item and lets the sub-items' actions
 // update first. An exception goes to the application's exception handling.
 QMenuBar* CreateMenuBar(TMainMenu* Menu, QWidget* Parent);
+
+// Opens, in the menu bar Bar (a widget made by CreateMenuBar), the menu of its top-level Item, as
+// the menu key does: its menu drops down with the first item selected; an item without sub-items
+// is clicked. False when the bar does not show Item.
+bool OpenMenuBarItem(QWidget* Bar, TMenuItem* Item);
 
 // Shows Menu's items as a pop-up at the screen point (X, Y) and returns its view (the pop-up
 // menu keeps it until the next Popup or its end).
