@@ -29,9 +29,9 @@ void TCustomCodeEdit::DoCopyToClipboard(const String& Text) {
     Board->Open();
     TScopeExit Close([Board] { Board->Close(); });
     WriteClipboardText(Text);
-    // The mode byte, the text in the 8-bit code page and a terminating zero.
+    // The mode byte, the text in the system code page (UTF-8) and a terminating zero.
     TBytes Block;
-    const TBytes Bytes = TEncoding::ANSI()->GetBytes(Text);
+    const TBytes Bytes = EncodeTextBytes(Text);
     Block.reserve(Bytes.size() + 2);
     Block.push_back(static_cast<Byte>(FActiveSelectionMode));
     Block.insert(Block.end(), Bytes.begin(), Bytes.end());

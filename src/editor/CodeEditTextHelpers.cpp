@@ -252,6 +252,7 @@ Cardinal CodePageOfLocale(Cardinal) {
 String AnsiToWideText(const AnsiString& Bytes, Cardinal CodePage) {
     switch (CodePage) {
     case 0:
+        return DecodeText(Bytes);
     case 1252:
         return TEncoding::ANSI()->GetString(reinterpret_cast<const Byte*>(Bytes.data()), Bytes.size());
     case 65001:

@@ -96,8 +96,9 @@ String TrimBlanks(const String& S);
 
 // The platform's 8-bit code page is Windows-1252 (1252) for every locale.
 Cardinal CodePageOfLocale(Cardinal LocaleId);
-// 8-bit text in a code page to UTF-16: 1252, or 0 for the system code page (the same), or 65001
-// (UTF-8, malformed bytes become U+FFFD); another code page raises EEncodingError
+// 8-bit text in a code page to UTF-16: 1252, or 0 for the system code page (the one rule of bytes
+// with no encoding named, DecodeText), or 65001 (UTF-8, malformed bytes become U+FFFD); another
+// code page raises EEncodingError
 // "Code page %d is not supported".
 String AnsiToWideText(const AnsiString& Bytes, Cardinal CodePage);
 // Whether Ch has a byte of its own in the 8-bit code page.

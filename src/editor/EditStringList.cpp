@@ -616,9 +616,7 @@ void TCodeEditStringList::SetFileFormatFromBreaks(bool HasCR, bool HasLF, bool H
         SetFileFormat(sffDos);
 }
 
-void TCodeEditStringList::LoadTextBytes(const Byte* Bytes, size_t Count, TEncoding* Encoding) {
-    // Decoded in full before the list is touched, so that an encoding error leaves it as it was.
-    String Text = Encoding->GetString(Bytes, Count);
+void TCodeEditStringList::AdoptLoadedText(String&& Text) {
     TUpdateBracket Update(*this);
     AdoptText(std::move(Text));
 }

@@ -178,7 +178,7 @@ protected:
     String GetTextStr() const override;
     void SetTextStr(const String& Value) override;
     void SetUpdateState(bool Updating) override;
-    void LoadTextBytes(const Byte* Bytes, size_t Count, TEncoding* Encoding) override;
+    void AdoptLoadedText(String&& Text) override;
 
     virtual void DoDeleted(int Index, int NumLines);
     virtual void DoInserted(int Index, int NumLines);

@@ -338,10 +338,14 @@ void TfrmNewProject::CreateFolder(bool Project) {
     }
     FNewFolderPath = Path + PathDelim;
     FNewProjectName = Name + u".ino";
+    // A project whose sketch could not be made leaves no empty folder behind: a retry finds the
+    // name free.
+    TScopeExit Unmade([&] { RemoveDir(Path); });
     if (FCopyMode)
         CopySketch();
     else
         WriteNewSketch();
+    Unmade.Release();
     SetModalResult(mrOk);
 }
 

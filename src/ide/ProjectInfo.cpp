@@ -7,6 +7,7 @@
 
 #include "dataaware/inspector/daInspector.h"
 
+#include "platform/base/Encoding.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Files.h"
 #include "platform/base/Format.h"
@@ -57,8 +58,17 @@ String FindInFolder(const String& Folder, const String& Name) {
 } // namespace
 
 void TfrmMain::LoadTextLines(const String& FileName, TStrings* Lines) {
+    // Read by the one rule of bytes with no encoding named, which refuses no bytes; a failure to
+    // read names the file.
     TEncoding* Detected = nullptr;
-    Lines->SetText(LoadTextFile(FileName, Detected, TEncoding::ANSI()));
+    String Text;
+    try {
+        Text = LoadTextFile(FileName, Detected, TEncoding::ANSI());
+    } catch (const Exception& E) {
+        if (Pos(FileName, E.Message()) > 0) throw;
+        throw EFOpenError(Format(u"Cannot read file \"%s\". %s", {FileName, E.Message()}));
+    }
+    Lines->SetText(Text);
 }
 
 String TfrmMain::DefaultConfigName() {

@@ -487,11 +487,11 @@ void TKitIniDocument::LoadFromFile(const String& FileName) {
     // the next flush writes over.
     if (!Wide && Read.find('\0') != string_view::npos)
         throw EFOpenError(u"The file holds binary data, not settings");
-    if (Detected == TEncoding::UTF8() && !IsValidUtf8(Read.substr(Mark)))
-        Detected->GetString(reinterpret_cast<const Byte*>(Read.data()) + Mark,
-                            Read.size() - Mark); // raises
+    // Bytes that are not UTF-8, behind a UTF-8 mark or none, are read by the one rule of bytes
+    // with no encoding named, as is UTF-16 (an odd last byte included).
+    const bool Stray = Detected == TEncoding::UTF8() && !IsValidUtf8(Read.substr(Mark));
     if (Detected == TEncoding::Default() && !IsValidUtf8(Read)) Detected = TEncoding::ANSI();
-    if (Detected == TEncoding::UTF8() || Detected == TEncoding::Default()) {
+    if ((Detected == TEncoding::UTF8() && !Stray) || Detected == TEncoding::Default()) {
         Bytes.DropFront(Mark);
         // Places are counted in 31 bits.
         if (Bytes.Size() >= OwnedBit) throw EFOpenError(u"The text is too large to hold settings");
@@ -499,8 +499,7 @@ void TKitIniDocument::LoadFromFile(const String& FileName) {
         FTextBlock = std::move(Bytes);
         Parse();
     } else {
-        SetUtf8Text(StringToUtf8(
-            Detected->GetString(reinterpret_cast<const Byte*>(Read.data()) + Mark, Read.size() - Mark)));
+        SetUtf8Text(EncodeText(DecodeText(Read)));
     }
     FEncoding = Detected == TEncoding::Default() ? nullptr : Detected;
 }

@@ -300,3 +300,18 @@ TEST_F(NewProjectTest, TheShippedTemplatesMakeABlankAndASerialSketch) {
         EXPECT_NE(Text.find("void loop()"), std::string::npos);
     }
 }
+
+// A template whose byte-order mark does not match its bytes (a UTF-8 mark before Windows-1252
+// text) makes the project: its text read by the one rule, written as UTF-8, and no empty folder
+// is left behind that a retry would find taken.
+TEST_F(NewProjectTest, ATemplateWhoseMarkDoesNotMatchItsBytesMakesTheProject) {
+    WriteBytes(StringToUtf8(Program / "Blank.NewSketch"), "\xef\xbb\xbf// Gr\xfc\xdf"
+                                                          "e\n");
+    Make();
+    Dialog->cbbProjectTemplate->SetItemIndex(Dialog->cbbProjectTemplate->Items()->IndexOf(u"Blank"));
+    ASSERT_GE(Dialog->cbbProjectTemplate->ItemIndex(), 0);
+    EXPECT_EQ(Create(true, "Arm"), "");
+    EXPECT_EQ(Dialog->ModalResult(), mrOk);
+    EXPECT_EQ(ReadBytes(Temp.Sys("projects/Arm/Arm.ino")), "// Gr\xc3\xbc\xc3\x9f"
+                                                           "e\r\n");
+}

@@ -89,3 +89,40 @@ TEST_F(UserTextFilesTest, TemplatesNewSketchAndPlainFilesReadAsWritten) {
         EXPECT_EQ(EditorLines(Open(Sketched)), (std::vector<std::string>{Greeting, ""}));
     }
 }
+
+// A byte-order mark whose following bytes are not its encoding (a UTF-8 mark before Windows-1252
+// text, 8 bytes; a UTF-16 mark before an odd number of bytes, 5 bytes): the templates, a sketch
+// opened and the tree's look for a loop read the bytes after the mark that are not its encoding
+// as Windows-1252, and no error box comes.
+TEST_F(UserTextFilesTest, AMarkThatDoesNotMatchItsBytesReadsByTheOneRule) {
+    const std::string Utf8Mark = "\xef\xbb\xbf", Wrong = "Gr\xfc\xdf"
+                                                         "e";
+    Stop();
+    WriteBeside(".templates", Utf8Mark + "[gr|" + Wrong + "]\nSerial.print(\"" + Wrong + "|\");\n");
+    Start();
+    TQuestionScript Script;
+    Script.SetHandler([](const TQuestion&, TAnswer& A) { A.Result = IDOK; });
+    Main->Show();
+    Main->LoadTemplates();
+    ProcessMessages();
+    ASSERT_EQ(Main->lstTemplates->Items()->Count(), 1);
+    EXPECT_EQ(U8(Main->lstTemplates->Items()->Strings(0)), Greeting + "   <gr>");
+
+    const String Eight = Sketch("m/m.ino", Utf8Mark + Wrong);
+    TfrmEditor* Editor = Open(Eight);
+    EXPECT_EQ(EditorLines(Editor), (std::vector<std::string>{Greeting}));
+    EXPECT_FALSE(Editor->codeedt->ReadOnly());
+    const String Five = Sketch("o/o.ino", std::string("\xff\xfe"
+                                                      "A\0\xfc",
+                                                      5));
+    Editor = Open(Five);
+    EXPECT_EQ(EditorLines(Editor), (std::vector<std::string>{"A\xc3\xbc"}));
+    EXPECT_FALSE(Editor->codeedt->ReadOnly());
+    EXPECT_TRUE(Script.Asked().empty()) << U8(Script.Asked().front().Text);
+
+    // The tree's look for a loop, which its click waits for.
+    const std::string Looped = Utf8Mark + "void loop() {} // " + Wrong + "\n";
+    EXPECT_TRUE(TfrmMain::SourceHasLoop(TBytes(Looped.begin(), Looped.end())));
+    const std::string Wide = std::string("\xff\xfe", 2) + std::string("v\0o\0i\0d\0 \0l\0o\0o\0p\0\xfc", 19);
+    EXPECT_TRUE(TfrmMain::SourceHasLoop(TBytes(Wide.begin(), Wide.end())));
+}

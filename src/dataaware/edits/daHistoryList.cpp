@@ -2,6 +2,7 @@
 
 #include "dataaware/foundation/daIntl.h"
 #include "dataaware/foundation/daStrUtils.h"
+#include "platform/base/Encoding.h"
 #include "platform/base/Files.h"
 #include "platform/base/Ini.h"
 #include "platform/base/ScopeGuard.h"
@@ -90,7 +91,8 @@ void TdaHistoryList::Save() {
         SaveToIniFile(FSection, Name);
 }
 
-// The string-list stream form: each entry as text in the system code page, ended by CR LF.
+// The string-list stream form: each entry as text in the system code page (UTF-8), ended by
+// CR LF.
 void TdaHistoryList::SaveToStream(TStream* Stream) {
     if (FMaxSize > 0)
         while (FList->Count() > FMaxSize)
@@ -105,14 +107,15 @@ void TdaHistoryList::LoadFromStream(TStream* Stream) {
     const Int64 Size = Stream->Size() - Stream->Position();
     AnsiString Bytes(static_cast<size_t>(std::max<Int64>(0, Size)), '\0');
     if (Size > 0) Stream->ReadBuffer(Bytes.data(), Size);
+    // The whole text by the one rule of bytes with no encoding named, then its lines.
+    const String Text = DecodeText(Bytes);
     FList->Clear();
     size_t Start = 0;
-    while (Start < Bytes.size()) {
-        size_t End = Bytes.find_first_of("\r\n", Start);
-        if (End == AnsiString::npos) End = Bytes.size();
-        FList->Add(Utf8ToString(std::string_view(Bytes).substr(Start, End - Start)));
-        if (End < Bytes.size() && Bytes[End] == '\r' && End + 1 < Bytes.size() && Bytes[End + 1] == '\n')
-            ++End;
+    while (Start < Text.size()) {
+        size_t End = Text.find_first_of(u"\r\n", Start);
+        if (End == String::npos) End = Text.size();
+        FList->Add(Text.substr(Start, End - Start));
+        if (End < Text.size() && Text[End] == u'\r' && End + 1 < Text.size() && Text[End + 1] == u'\n') ++End;
         Start = End + 1;
     }
 }

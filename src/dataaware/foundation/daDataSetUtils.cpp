@@ -203,12 +203,15 @@ bool daFieldToParamData(TField* Field, TParam& Param, void* Buffer, std::size_t 
     case ftString:
     case ftMemo: {
         if (BufferSize == 0) return false;
-        const TBytes Text = Null ? TBytes() : TEncoding::ANSI()->GetBytes(Field->AsString());
-        const std::size_t N = std::min({Text.size(), daMaxParamText, BufferSize - 1});
+        // 8-bit text in the system code page (UTF-8), cut at a character's end.
+        const AnsiString Text =
+            Null ? AnsiString()
+                 : EncodeTextWithin(Field->AsString(), std::min(daMaxParamText, BufferSize - 1));
+        const std::size_t N = Text.size();
         if (N) std::memcpy(Out, Text.data(), N);
         Out[N] = 0;
         Param.DataType = T;
-        Param.Value = Null ? String() : TEncoding::ANSI()->GetString(Text.data(), N);
+        Param.Value = Null ? String() : DecodeText(Text);
         return true;
     }
     case ftSmallint:

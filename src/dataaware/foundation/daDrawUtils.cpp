@@ -2,6 +2,7 @@
 
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daPictureValidator.h"
+#include "platform/base/Encoding.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Forms.h"
@@ -414,10 +415,10 @@ void daSetTransparentStyle(TControl* Control, bool Transparent) {
 }
 
 String daRtfToPlainText(const AnsiString& Rtf) {
-    if (!LooksLikeRtf(Rtf)) return Utf8ToString(Rtf);
+    if (!LooksLikeRtf(Rtf)) return DecodeText(Rtf);
     try {
         return ReadRtf(Rtf).Text();
     } catch (const ERtfError&) {
-        return Utf8ToString(Rtf);
+        return DecodeText(Rtf);
     }
 }

@@ -11,6 +11,7 @@
 #include "dataaware/grids/daDBGrid.h"
 #include "dataaware/richtext/daRichEdit.h"
 
+#include "platform/base/Encoding.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
@@ -445,14 +446,14 @@ String TdaDBGrid::RichTextCellValue(TField* F) {
     } else if (F->DataType() == ftWideMemo || F->DataType() == ftMemo) {
         FTempRichEdit->Lines()->SetText(F->AsString());
     } else {
-        // A blob's bytes are its text (UTF-8).
+        // A blob's bytes are its text, by the one rule.
         auto Stream = F->DataSet()->CreateBlobStream(F, bmRead);
         std::string Bytes;
         if (Stream) {
             Bytes.resize(size_t(Stream->Size()));
             if (!Bytes.empty()) Stream->Read(Bytes.data(), int(Bytes.size()));
         }
-        FTempRichEdit->Lines()->SetText(Utf8ToString(Bytes));
+        FTempRichEdit->Lines()->SetText(DecodeText(Bytes));
     }
     return FTempRichEdit->Text();
 }

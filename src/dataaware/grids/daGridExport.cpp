@@ -160,7 +160,7 @@ namespace {
 TEncoding* ExportEncoding(TdaGridExportEnocodingType Encoding) {
     switch (Encoding) {
     case daetDefault:
-        return TEncoding::ANSI();
+        return TEncoding::Default(); // the system code page: UTF-8 without a mark
     case daetASCII:
         return TEncoding::ASCII();
     case daetBigEndianUnicode:
@@ -323,6 +323,7 @@ protected:
     virtual void End() = 0;
     // The encoding of the bytes written, and the bytes a file starts with.
     virtual TdaGridExportEnocodingType Encoding() const { return O.Encoding(); }
+    virtual TEncoding* ByteEncoding() const { return ExportEncoding(Encoding()); }
     virtual TBytes Preamble() const { return daExportEncode(String(), Encoding()); }
     // What a file gets after the end (the clipboard does not).
     virtual String FileTail() const { return CRLF; }
@@ -427,7 +428,7 @@ void TdaExportWriter::Flush(bool Final) {
         }
         FStream->WriteBuffer(FBytes.data(), Int64(FBytes.size()));
     } else {
-        const TBytes Bytes = ExportEncoding(Enc)->GetBytes(Out);
+        const TBytes Bytes = ByteEncoding()->GetBytes(Out);
         FStream->WriteBuffer(Bytes.data(), Int64(Bytes.size()));
     }
     Out.clear();
@@ -567,6 +568,8 @@ private:
     // the cells' own colour events may bring fonts of their own.
     bool Streamed() const override { return !Has(esoDynamicColors); }
     TdaGridExportEnocodingType Encoding() const override { return daetDefault; }
+    // Windows-1252, as on the clipboard: the spreadsheet reader here reads SYLK so.
+    TEncoding* ByteEncoding() const override { return TEncoding::ANSI(); }
     TBytes Preamble() const override { return {}; }
     String FileTail() const override { return {}; }
     void Head() override;
@@ -830,6 +833,8 @@ void THtmlExport::ToClipboard(TClipboard* Clip) {
         Fill(Text, u"EndSelection:", EF);
     }
     Clip->SetAsText(Text);
+    // Kept in Windows-1252 beside the rule of text written as UTF-8: the spreadsheet readers of
+    // this block read it so (BEHAVIOURS.md).
     TBytes Bytes = TEncoding::ANSI()->GetBytes(Text);
     Bytes.push_back(0);
     Clip->SetData(RegisterClipboardFormat(u"HTML Format"), Bytes);
@@ -1170,6 +1175,8 @@ void TSylkExport::End() {
 
 void TSylkExport::ToClipboard(TClipboard* Clip) {
     Clip->SetAsText(Out);
+    // Kept in Windows-1252 beside the rule of text written as UTF-8: a spreadsheet reader here
+    // reads SYLK so (BEHAVIOURS.md).
     TBytes Bytes = TEncoding::ANSI()->GetBytes(Out);
     Bytes.push_back(0);
     Clip->SetData(RegisterClipboardFormat(u"SYLK"), Bytes);

@@ -40,7 +40,7 @@ String ReadAnsi(TStream* S, int Length) {
     if (Length <= 0) return String();
     std::string Bytes(static_cast<size_t>(Length), '\0');
     S->ReadBuffer(Bytes.data(), Length);
-    return TEncoding::ANSI()->GetString(reinterpret_cast<const Byte*>(Bytes.data()), Bytes.size());
+    return DecodeText(Bytes);
 }
 } // namespace
 
@@ -541,8 +541,10 @@ void TdaTreeNode::WriteRecord(TStream* Stream, std::vector<Byte>& Info) {
     Info[17] = Byte((FChecked ? 1 : 0) | (FGrayed ? 2 : 0));
     Info[18] = Expanded() ? 1 : 0;
     PutInt(Info, 22, static_cast<std::int32_t>(FData));
-    const TBytes Text = TEncoding::ANSI()->GetBytes(Copy(FText, 1, 255));
-    const TBytes D1 = TEncoding::ANSI()->GetBytes(StringData), D2 = TEncoding::ANSI()->GetBytes(StringData2);
+    // Texts in the system code page (UTF-8); the record holds at most 255 bytes of the node's
+    // text, cut at a character's end.
+    const AnsiString Text = EncodeTextWithin(Copy(FText, 1, 255), 255);
+    const AnsiString D1 = EncodeText(StringData), D2 = EncodeText(StringData2);
     PutInt(Info, 26, static_cast<std::int32_t>(D1.size()));
     PutInt(Info, 30, static_cast<std::int32_t>(D2.size()));
     PutInt(Info, 34, Count());
@@ -581,7 +583,7 @@ void TdaTreeNode::ReadRecord(TStream* Stream, std::vector<Byte>& Info, int& Chil
     const int L = Info[38];
     StringData = ReadAnsi(Stream, GetInt(Info, 26));
     StringData2 = ReadAnsi(Stream, GetInt(Info, 30));
-    SetText(TEncoding::ANSI()->GetString(Info.data() + FixedPart, size_t(std::min(L, Take - FixedPart))));
+    SetText(DecodeText(Info.data() + FixedPart, size_t(std::max(0, std::min(L, Take - FixedPart)))));
     SetImageIndex(GetInt(Info, 0));
     SetSelectedIndex(GetInt(Info, 4));
     SetStateIndex(GetInt(Info, 8));

@@ -3,6 +3,7 @@
 #include "dataaware/inspector/daInspector.h"
 
 #include "dataaware/foundation/daStrUtils.h"
+#include "platform/base/Encoding.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Files.h"
 #include "platform/base/Format.h"
@@ -592,7 +593,7 @@ void TdaInspectorCollection::LoadFromStream(TStream* Stream) {
     if (!Bytes.empty()) Stream->ReadBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
     std::vector<String> Lines;
     {
-        const String Text = Utf8ToString(Bytes);
+        const String Text = DecodeText(Bytes);
         std::size_t Start = 0;
         for (std::size_t P = 0; P <= Text.size(); ++P)
             if (P == Text.size() || Text[P] == u'\n') {

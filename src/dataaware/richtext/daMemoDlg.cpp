@@ -3,6 +3,8 @@
 
 #include "dataaware/foundation/daDrawUtils.h"
 #include "dataaware/foundation/daIntl.h"
+#include "platform/base/Encoding.h"
+#include "platform/data/DB.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Questions.h"
@@ -192,8 +194,14 @@ bool daExecuteMemoDlg(TCustomForm* OwnerForm, TdaMemoDialog* Component, bool Edi
     TField* Field = nullptr;
     TDataSet* DataSet = Component->DataSource() ? Component->DataSource()->DataSet() : nullptr;
     if (DataSet && !Component->DataField().empty()) Field = DataSet->FieldByName(Component->DataField());
+    // A blob that is not a memo holds bytes: its text is theirs by the one rule, and goes back
+    // as UTF-8.
+    auto* Bytes = dynamic_cast<TBlobField*>(Field);
+    if (Bytes &&
+        (Bytes->BlobType() == ftMemo || Bytes->BlobType() == ftWideMemo || Bytes->BlobType() == ftFmtMemo))
+        Bytes = nullptr;
     if (Field) {
-        Dlg->Memo->SetText(Field->AsString());
+        Dlg->Memo->SetText(Bytes ? DecodeText(Bytes->AsBytes()) : Field->AsString());
         Dlg->Memo->SetSelStart(0);
         // A field that cannot be written makes the run read-only, so OK never tries.
         if (Field->ReadOnly() || !DataSet->CanModify()) Editable = false;
@@ -227,7 +235,10 @@ bool daExecuteMemoDlg(TCustomForm* OwnerForm, TdaMemoDialog* Component, bool Edi
     if (Ok && Editable) {
         if (Field) {
             if (DataSet->State() != dsEdit && DataSet->State() != dsInsert) DataSet->Edit();
-            Field->SetAsString(Dlg->Memo->Text());
+            if (Bytes)
+                Bytes->SetAsBytes(EncodeTextBytes(Dlg->Memo->Text()));
+            else
+                Field->SetAsString(Dlg->Memo->Text());
         } else {
             Component->Lines()->Assign(Dlg->Memo->Lines());
         }

@@ -3,6 +3,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/base/Files.h"
 #include "platform/base/Streams.h"
+#include "platform/base/Strings.h"
 #include "platform/base/Utf8Private.h"
 
 #include <QStringDecoder>
@@ -426,6 +427,72 @@ String TANSIEncoding::GetString(const Byte* Bytes, size_t ByteCount) const {
     return Out;
 }
 
+// ---- the one rule for bytes with no encoding named ----
+
+String DecodeText(const Byte* Bytes, size_t Count, TEncoding** Found, size_t* MarkLength) {
+    const Byte* P = Bytes;
+    const Byte* const End = Bytes + Count;
+    auto Say = [&](TEncoding* E, size_t Mark) {
+        if (Found) *Found = E;
+        if (MarkLength) *MarkLength = Mark;
+    };
+    auto Marked = [&](std::initializer_list<Byte> Mark) {
+        return Count >= Mark.size() && std::equal(Mark.begin(), Mark.end(), Bytes);
+    };
+    if (Marked({0xEF, 0xBB, 0xBF})) {
+        Say(TEncoding::UTF8(), 3);
+        P += 3;
+        // Room for one unit per byte, the most UTF-8 (or a refused byte) gives.
+        String Out(size_t(End - P), u'\0');
+        Char* Dst = Out.data();
+        while ((P = Utf8Detail::DecodeRun(P, End, Dst)) < End)
+            *Dst++ = AnsiToChar(*P++);
+        Out.resize(size_t(Dst - Out.data()));
+        return Out;
+    }
+    const bool Little = Marked({0xFF, 0xFE});
+    if (Little || Marked({0xFE, 0xFF})) {
+        Say(Little ? TEncoding::Unicode() : TEncoding::BigEndianUnicode(), 2);
+        P += 2;
+        const size_t Units = size_t(End - P) / 2;
+        String Out(Units, u'\0');
+        for (size_t I = 0; I < Units; ++I, P += 2)
+            Out[I] = Little ? Char(P[0] | P[1] << 8) : Char(P[0] << 8 | P[1]);
+        if (P < End) Out.push_back(AnsiToChar(*P)); // the last of an odd number of bytes
+        return Out;
+    }
+    String Out(Count, u'\0');
+    Char* Dst = Out.data();
+    if (Utf8Detail::DecodeRun(P, End, Dst) == End) {
+        Say(TEncoding::Default(), 0);
+        Out.resize(size_t(Dst - Out.data()));
+        return Out;
+    }
+    Say(TEncoding::ANSI(), 0);
+    for (size_t I = 0; I < Count; ++I)
+        Out[I] = AnsiToChar(Bytes[I]);
+    return Out;
+}
+
+AnsiString EncodeText(StringView Text) {
+    return StringToUtf8(Text);
+}
+
+TBytes EncodeTextBytes(StringView Text) {
+    const AnsiString Bytes = StringToUtf8(Text);
+    return TBytes(Bytes.begin(), Bytes.end());
+}
+
+AnsiString EncodeTextWithin(StringView Text, size_t MaxBytes) {
+    AnsiString Bytes = StringToUtf8(Text);
+    if (Bytes.size() <= MaxBytes) return Bytes;
+    size_t Cut = MaxBytes;
+    while (Cut > 0 && (Byte(Bytes[Cut]) & 0xC0) == 0x80) // not inside a character
+        --Cut;
+    Bytes.resize(Cut);
+    return Bytes;
+}
+
 // ---- whole text files ----
 
 String LoadTextFile(const String& FileName, TEncoding*& Detected, TEncoding* Fallback) {
@@ -434,6 +501,7 @@ String LoadTextFile(const String& FileName, TEncoding*& Detected, TEncoding* Fal
         TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
         Bytes = ReadAllBytes(Stream);
     }
+    if (Fallback == TEncoding::ANSI()) return DecodeText(Bytes.data(), Bytes.size(), &Detected);
     TEncoding* Encoding = nullptr;
     size_t Skip = TEncoding::GetBufferEncoding(Bytes, Encoding, TEncoding::Default());
     if (Encoding != TEncoding::Default() || !Fallback) {

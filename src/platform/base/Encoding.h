@@ -109,10 +109,33 @@ public:
     TBytes GetPreamble() const override { return {}; }
 };
 
-// Reads a whole file as text. A byte-order mark selects its encoding; otherwise the bytes must
-// be valid UTF-8 (Detected = TEncoding::Default()). Bytes that are not valid UTF-8 raise
-// EEncodingError, or, when Fallback is given, are decoded with Fallback (Detected = Fallback).
-// Open errors raise EFOpenError.
+// ---- Bytes that become text with no encoding named: the one rule (BEHAVIOURS.md) ----
+//
+// Reading: a byte-order mark decides (UTF-8, UTF-16 LE, UTF-16 BE); a byte after the mark that
+// is no part of a character of its encoding (a stray byte in UTF-8, the last of an odd number in
+// UTF-16) is read as its Windows-1252 character. Without a mark the bytes are UTF-8, and bytes
+// that are not UTF-8 are read as Windows-1252 throughout. Nothing raises: any bytes are some
+// text. Found, when given, tells how they were read: the mark's encoding, TEncoding::Default()
+// for UTF-8 without a mark, TEncoding::ANSI() for Windows-1252; MarkLength the mark's bytes.
+String DecodeText(const Byte* Bytes, size_t Count, TEncoding** Found = nullptr, size_t* MarkLength = nullptr);
+inline String DecodeText(const TBytes& Bytes, TEncoding** Found = nullptr) {
+    return DecodeText(Bytes.data(), Bytes.size(), Found);
+}
+inline String DecodeText(std::string_view Bytes, TEncoding** Found = nullptr) {
+    return DecodeText(reinterpret_cast<const Byte*>(Bytes.data()), Bytes.size(), Found);
+}
+// Writing: UTF-8 without a mark, the system code page (a lone surrogate, which UTF-8 cannot
+// carry, becomes U+FFFD).
+AnsiString EncodeText(StringView Text);
+TBytes EncodeTextBytes(StringView Text);
+// The same cut to at most MaxBytes at a character's end, for a field of a fixed size.
+AnsiString EncodeTextWithin(StringView Text, size_t MaxBytes);
+
+// Reads a whole file as text. With Fallback TEncoding::ANSI(): the one rule above (Detected as
+// DecodeText's Found). Otherwise a byte-order mark selects its encoding and the rest must be
+// valid in it, and the bytes without a mark must be valid UTF-8 (Detected = TEncoding::Default())
+// or, when Fallback is given, are decoded with Fallback (Detected = Fallback); bytes that are not
+// valid raise EEncodingError. Open errors raise EFOpenError, naming the file.
 String LoadTextFile(const String& FileName, TEncoding*& Detected, TEncoding* Fallback = nullptr);
 
 // Writes Text to FileName in Encoding, preceded by the encoding's byte-order mark only when

@@ -2,6 +2,7 @@
 
 #include "platform/base/Collection.h"
 #include "platform/base/Component.h"
+#include "platform/base/Encoding.h"
 #include "platform/base/IntConsts.h"
 #include "platform/base/Lists.h"
 #include "platform/base/ScopeGuard.h"
@@ -419,7 +420,14 @@ double TReader::ReadFloat() {
 
 String TReader::ReadString() {
     const TValueType V = ReadValue();
-    if (V == vaString) return ReadName();
+    if (V == vaString) {
+        // An 8-bit string is in the system code page: read by the one rule of bytes with no
+        // encoding named.
+        const Byte N = ReadByte();
+        AnsiString Text(N, '\0');
+        if (N) FStream->ReadBuffer(Text.data(), N);
+        return DecodeText(Text);
+    }
     if (V != vaUTF8String && V != vaLString && V != vaWString) InvalidValue();
     Byte B[4];
     FStream->ReadBuffer(B, 4);
@@ -439,7 +447,7 @@ String TReader::ReadString() {
     }
     AnsiString Text(N, '\0');
     if (N) FStream->ReadBuffer(Text.data(), N);
-    return V == vaUTF8String ? Utf8ToString(Text) : String(Text.begin(), Text.end());
+    return V == vaUTF8String ? Utf8ToString(Text) : DecodeText(Text);
 }
 
 String TReader::ReadIdent() {

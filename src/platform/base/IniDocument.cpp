@@ -1,5 +1,6 @@
 #include "platform/base/IniDocument.h"
 
+#include "platform/base/Encoding.h"
 #include "platform/base/FilesPrivate.h"
 #include "platform/base/Strings.h"
 
@@ -136,8 +137,14 @@ TIniLine TIniDocument::ValueLine(const String& Name, const String& Value, TIniLi
 void TIniDocument::Parse(std::string_view Bytes) {
     Clear();
     FBom = Bytes.starts_with(Bom);
-    if (FBom) Bytes.remove_prefix(Bom.size());
-    FSource = AnsiString(Bytes);
+    // Text that is not UTF-8 (Windows-1252, UTF-16 behind its mark, stray bytes after a UTF-8
+    // mark) is read by the one rule of bytes with no encoding named and held as UTF-8, as every
+    // write gives it back; a UTF-8 mark is kept.
+    const bool Wide = Bytes.starts_with("\xFF\xFE") || Bytes.starts_with("\xFE\xFF");
+    if (Wide || !IsValidUtf8(Bytes.substr(FBom ? Bom.size() : 0)))
+        FSource = EncodeText(DecodeText(Bytes));
+    else
+        FSource = AnsiString(Bytes.substr(FBom ? Bom.size() : 0));
     const std::string_view Source(FSource);
     // Each line list is sized before it is filled: growing it would move every line parsed so
     // far, again and again. First the lines of the preamble and of each section are counted.

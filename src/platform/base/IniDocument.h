@@ -1,7 +1,8 @@
 #pragma once
 // An INI file held as its lines, so that a change rewrites only the line it touches: comments,
-// blank lines, order, spelling, line breaks and undecodable bytes of every other line stay
-// byte for byte. Shared by TIniFile, TMemIniFile and the private-profile calls.
+// blank lines, order, spelling and line breaks of every other line stay byte for byte. A file
+// that is not UTF-8 is read by the one rule of bytes with no encoding named (Encoding.h) and
+// written back as UTF-8. Shared by TIniFile, TMemIniFile and the private-profile calls.
 
 #include "platform/base/KeyIndex.h"
 #include "platform/base/Types.h"

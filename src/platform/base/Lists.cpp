@@ -429,15 +429,23 @@ void TStrings::SetValue(const String& Name, const String& Value) {
 
 void TStrings::LoadFromStream(TStream* Stream, TEncoding* Encoding) {
     TBytes Bytes = ReadAllBytes(*Stream);
+    TEncoding* Named = Encoding ? Encoding : FDefaultEncoding;
     TEncoding* Found = nullptr;
-    size_t Skip = TEncoding::GetBufferEncoding(Bytes, Found, Encoding ? Encoding : FDefaultEncoding);
-    LoadTextBytes(Bytes.data() + Skip, Bytes.size() - Skip, Found);
-    FEncoding = Found;
+    const size_t Skip = TEncoding::GetBufferEncoding(Bytes, Found, Named);
+    if (Skip > 0 || Named == TEncoding::Default()) {
+        // A mark, or no encoding named: the one rule. Text read as Windows-1252 is written back
+        // as UTF-8; a mark read is written back.
+        TEncoding* Read = nullptr;
+        AdoptLoadedText(DecodeText(Bytes.data(), Bytes.size(), &Read));
+        FEncoding = Skip > 0 ? Read : TEncoding::Default();
+    } else {
+        AdoptLoadedText(Found->GetString(Bytes.data() + Skip, Bytes.size() - Skip));
+        FEncoding = Found;
+    }
     FWriteBOM = Skip > 0;
 }
 
-void TStrings::LoadTextBytes(const Byte* Bytes, size_t Count, TEncoding* Encoding) {
-    const String Text = Encoding->GetString(Bytes, Count);
+void TStrings::AdoptLoadedText(String&& Text) {
     TUpdateBracket Update(*this);
     SetTextStr(Text);
 }

@@ -169,8 +169,11 @@ public:
     virtual void SetValue(const String& Name, const String& Value);
 
     // Loading: a byte-order mark selects the encoding, otherwise Encoding, or DefaultEncoding
-    // when that is null. The list is changed only when the whole text decoded. The encoding
-    // found is remembered (Encoding()) and WriteBOM set to whether a byte-order mark was there.
+    // when that is null. A mark, or no encoding named (DefaultEncoding left as it is), reads by
+    // the one rule of DecodeText, which refuses no bytes; an encoding named refuses bytes not in
+    // it, and the list is changed only when the whole text decoded. The encoding found is
+    // remembered (Encoding(); TEncoding::Default() for text read as Windows-1252 by the rule, so
+    // that it is written back as UTF-8) and WriteBOM set to whether a byte-order mark was there.
     // Saving: Encoding, or else the remembered encoding, or else DefaultEncoding; its preamble
     // first while WriteBOM, then the text. Encodings are not owned by the list.
     virtual void LoadFromStream(TStream* Stream, TEncoding* Encoding = nullptr);
@@ -194,9 +197,9 @@ protected:
     virtual String GetTextStr() const;
     virtual void SetTextStr(const String& Value);
     virtual void SetUpdateState(bool Updating);
-    // Makes the lines from Count bytes of text in Encoding (a preamble already skipped). Decodes
-    // in full before the list is touched, so that text which does not decode leaves it as it was.
-    virtual void LoadTextBytes(const Byte* Bytes, size_t Count, TEncoding* Encoding);
+    // Makes the lines from the text a load decoded: in full before the list is touched, so that
+    // text which does not decode leaves it as it was.
+    virtual void AdoptLoadedText(String&& Text);
     // Comparison for IndexOf and IndexOfName: case-blind here.
     virtual int CompareStrings(const String& S1, const String& S2) const;
     int UpdateCount() const { return FUpdateCount; }

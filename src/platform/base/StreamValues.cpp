@@ -69,7 +69,7 @@ void WriteUnicodeText(TStream& S, const String& Value) {
 }
 
 void WriteAnsiText(TStream& S, const String& Value) {
-    const TBytes B = TEncoding::ANSI()->GetBytes(Value);
+    const AnsiString B = EncodeText(Value);
     WriteInt32(S, std::int32_t(B.size()));
     if (!B.empty()) S.WriteBuffer(B.data(), Int64(B.size()));
 }
@@ -109,5 +109,5 @@ String ReadAnsiText(TStream& S) {
     const Int64 N = TextCount(S, 1);
     TBytes B(static_cast<std::size_t>(N));
     if (N > 0) S.ReadBuffer(B.data(), N);
-    return TEncoding::ANSI()->GetString(B);
+    return DecodeText(B);
 }

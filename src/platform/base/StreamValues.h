@@ -15,7 +15,8 @@ void WriteInt32(TStream& S, std::int32_t Value);
 void WriteDouble(TStream& S, double Value);
 // Int32 n, then n UTF-16 code units.
 void WriteUnicodeText(TStream& S, const String& Value);
-// Int32 n, then the text's n bytes in the ANSI code page (one byte per character).
+// Int32 n, then the text's n bytes in the system code page: written as UTF-8, read by the one
+// rule of bytes with no encoding named (Encoding.h).
 void WriteAnsiText(TStream& S, const String& Value);
 
 Byte ReadByteValue(TStream& S);

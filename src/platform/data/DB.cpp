@@ -2,6 +2,7 @@
 #include "platform/data/DBPrivate.h"
 
 #include "platform/base/DateTime.h"
+#include "platform/base/Encoding.h"
 #include "platform/base/Format.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
@@ -395,10 +396,7 @@ String TBlobField::FormatText(const Variant&, bool) const {
 TBytes TBlobField::AsBytes() const {
     Variant V = Value();
     if (V.IsClear()) return {};
-    if (DataType() == ftMemo || DataType() == ftFmtMemo) {
-        AnsiString U = StringToUtf8(V.AsString());
-        return TBytes(U.begin(), U.end());
-    }
+    if (DataType() == ftMemo || DataType() == ftFmtMemo) return EncodeTextBytes(V.AsString());
     if (DataType() == ftWideMemo) {
         String S = V.AsString();
         const Byte* P = reinterpret_cast<const Byte*>(S.data());
@@ -408,7 +406,7 @@ TBytes TBlobField::AsBytes() const {
 }
 void TBlobField::SetAsBytes(const TBytes& Value) {
     if (DataType() == ftMemo || DataType() == ftFmtMemo)
-        SetValue(Utf8ToString(std::string_view(reinterpret_cast<const char*>(Value.data()), Value.size())));
+        SetValue(DecodeText(Value));
     else if (DataType() == ftWideMemo)
         SetValue(String(reinterpret_cast<const Char*>(Value.data()), Value.size() / 2));
     else

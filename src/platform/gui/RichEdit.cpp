@@ -717,13 +717,17 @@ void TCustomRichEdit::StreamIn(const AnsiString& Bytes, bool Rtf, bool Selection
     if (Rtf) {
         D = ReadRtf(Bytes, Selection ? FormatAt(SelStart()) : DefaultFormat());
     } else {
-        TEncoding* E = Encoding ? Encoding : TEncoding::Default();
-        const TBytes B(Bytes.begin(), Bytes.end());
-        // A byte-order mark chooses the encoding, as it does for a plain text list.
-        TEncoding* Found = nullptr;
-        const int Skip = TEncoding::GetBufferEncoding(B, Found, E);
-        const TBytes Body(B.begin() + Skip, B.end());
-        String S = Found->GetString(Body);
+        // A byte-order mark chooses the encoding, as it does for a plain text list; with no
+        // encoding named the one rule reads the bytes, and no bytes are refused.
+        String S;
+        if (!Encoding) {
+            S = DecodeText(Bytes);
+        } else {
+            const TBytes B(Bytes.begin(), Bytes.end());
+            TEncoding* Found = nullptr;
+            const size_t Skip = TEncoding::GetBufferEncoding(B, Found, Encoding);
+            S = Skip > 0 ? DecodeText(Bytes) : Found->GetString(B.data(), B.size());
+        }
         // A trailing line break ends the last line; it opens no paragraph of its own.
         if (S.size() >= 2 && S.compare(S.size() - 2, 2, u"\r\n") == 0)
             S.resize(S.size() - 2);
@@ -745,8 +749,8 @@ void TCustomRichEdit::StreamIn(const AnsiString& Bytes, bool Rtf, bool Selection
 AnsiString TCustomRichEdit::StreamOut(bool Rtf, bool Selection, TEncoding* Encoding) const {
     const TRtfDocument D = Selection ? Slice(SelStart(), SelStart() + SelLength()) : FDoc;
     if (Rtf) return WriteRtf(D);
-    TEncoding* E = Encoding ? Encoding : TEncoding::Default();
-    const TBytes B = E->GetBytes(D.Text());
+    if (!Encoding) return EncodeText(D.Text());
+    const TBytes B = Encoding->GetBytes(D.Text());
     return AnsiString(B.begin(), B.end());
 }
 

@@ -190,10 +190,11 @@ public:
     const TRtfDocument& Document() const { return FDoc; }
     void SetDocument(const TRtfDocument& Doc);
     // Bytes in: rich text when Rtf (ERtfError when they are not), else plain text in Encoding
-    // (null: the default encoding); Selection replaces the selection instead of everything.
+    // (null: the one rule of bytes with no encoding named, DecodeText, which refuses no bytes);
+    // Selection replaces the selection instead of everything.
     void StreamIn(const AnsiString& Bytes, bool Rtf, bool Selection, TEncoding* Encoding = nullptr);
-    // Bytes out: rich text or plain text (CR LF between paragraphs, in Encoding), of the whole
-    // text or only the selection.
+    // Bytes out: rich text or plain text (CR LF between paragraphs, in Encoding; null: UTF-8
+    // without a mark), of the whole text or only the selection.
     AnsiString StreamOut(bool Rtf, bool Selection, TEncoding* Encoding = nullptr) const;
     // The position where a paragraph starts (-1 for none).
     int PositionOfLine(int Para) const {

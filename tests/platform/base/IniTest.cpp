@@ -271,7 +271,8 @@ TEST_F(IniTest, LineBreaksInValuesCannotForgeLines) {
 }
 
 // A key written in memory is the key the caller named, whatever it holds, and the untouched
-// lines around it (undecodable bytes too) keep their bytes.
+// lines around it keep their text (bytes that are not UTF-8 read as Windows-1252, written back
+// as UTF-8).
 TEST_F(IniTest, KeysWrittenInMemoryStayTheKeysNamed) {
     String Name = File("[S]\r\nodd=\xff\xfe\r\n; note\r\n");
     TMemIniFile Mem(Name);
@@ -281,7 +282,9 @@ TEST_F(IniTest, KeysWrittenInMemoryStayTheKeysNamed) {
         EXPECT_EQ(::U8(Mem.ReadString(u"S", Key, u"missing")), "v") << ::U8(Key);
     EXPECT_EQ(::U8(Mem.ReadString(u"S", u"a", u"missing")), "missing");
     Mem.UpdateFile();
-    EXPECT_EQ(ReadBytes(T.Sys("test.ini")), "[S]\r\nodd=\xff\xfe\r\na=b=v\r\n[x]=v\r\n;c=v\r\n; note\r\n");
+    EXPECT_EQ(::U8(Mem.ReadString(u"S", u"odd", u"missing")), "\xc3\xbf\xc3\xbe");
+    EXPECT_EQ(ReadBytes(T.Sys("test.ini")),
+              "[S]\r\nodd=\xc3\xbf\xc3\xbe\r\na=b=v\r\n[x]=v\r\n;c=v\r\n; note\r\n");
 }
 
 TEST_F(IniTest, CaseSensitiveMemoryFile) {
