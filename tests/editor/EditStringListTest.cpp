@@ -197,7 +197,7 @@ TEST(EditStringList, InvalidUtf8RaisesAndLeavesTheBufferAsItWas) {
     TCodeEditStringList L;
     L.SetText(u"kept\nlines");
     TEventLog Events(L);
-    EXPECT_THROW(L.LoadFromFile(Dir / "latin1.ino"), EEncodingError);
+    EXPECT_THROW(L.LoadFromFile(Dir / "latin1.ino", TEncoding::UTF8()), EEncodingError);
     EXPECT_EQ(Joined(LinesOf(L)), "[kept][lines]");
     EXPECT_EQ(L.FileFormat(), sffUnix);
     EXPECT_EQ(Events.Take(), "");

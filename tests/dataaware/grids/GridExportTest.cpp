@@ -173,8 +173,8 @@ TEST(GridExport, SpreadsheetProgramReadsSylkXmlAndHtmlBackAsTheDataset) {
 TEST(GridExport, TextInEachEncodingReadsBackThroughPythonsCodecs) {
     TExportForm F;
     const std::pair<TdaGridExportEnocodingType, const char*> Encodings[] = {
-        {daetDefault, "cp1252"}, {daetASCII, "ascii"},    {daetBigEndianUnicode, "utf-16-be-bom"},
-        {daetUTF7, "utf-7"},     {daetUTF8, "utf-8-sig"}, {daetUnicode, "utf-16-le-bom"}};
+        {daetDefault, "utf-8"}, {daetASCII, "ascii"},    {daetBigEndianUnicode, "utf-16-be-bom"},
+        {daetUTF7, "utf-7"},    {daetUTF8, "utf-8-sig"}, {daetUnicode, "utf-16-le-bom"}};
     for (auto [Enc, Codec] : Encodings) {
         const std::string File = F.Export(dagetTxt, std::string("t-") + Codec + ".txt", Enc);
         EXPECT_EQ(Check(F, std::string("text:") + Codec, File), "OK\n") << Codec;

@@ -466,11 +466,13 @@ TEST(StreamValues, LittleEndianValuesTextsAndShortData) {
     WriteAnsiText(S, u"Caf\u00e9");
     WriteByteValue(S, 1);
     const TBytes& B = S.Bytes();
-    ASSERT_EQ(S.Size(), 4 + 8 + 4 + 8 + 4 + 4 + 1);
+    ASSERT_EQ(S.Size(), 4 + 8 + 4 + 8 + 4 + 5 + 1);
     EXPECT_EQ(TBytes(B.begin(), B.begin() + 4), (TBytes{0xFE, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(B[4 + 7], 0x3F);      // the double's sign and exponent byte last
-    EXPECT_EQ(B[12], 4);            // four UTF-16 units: the emoji takes two
-    EXPECT_EQ(B[24 + 4 + 3], 0xE9); // one byte per character in the ANSI code page
+    EXPECT_EQ(B[4 + 7], 0x3F); // the double's sign and exponent byte last
+    EXPECT_EQ(B[12], 4);       // four UTF-16 units: the emoji takes two
+    EXPECT_EQ(B[24], 5);       // the system code page's bytes: UTF-8
+    EXPECT_EQ(B[24 + 4 + 3], 0xC3);
+    EXPECT_EQ(B[24 + 4 + 4], 0xA9);
     S.SetPosition(0);
     EXPECT_EQ(ReadInt32(S), -2);
     EXPECT_EQ(ReadDouble(S), 0.1);

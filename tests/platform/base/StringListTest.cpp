@@ -578,11 +578,12 @@ TEST(StringListFiles, BytesThatDoNotDecodeLeaveTheListAlone) {
     L.Add(u"kept");
     int Changes = 0;
     L.OnChange = [&](TObject*) { ++Changes; };
-    EXPECT_EQ(ThrownMessage<EEncodingError>([&] { L.LoadFromFile(Name); }),
+    // Bytes not in the encoding named raise; with none named they are Windows-1252.
+    EXPECT_EQ(ThrownMessage<EEncodingError>([&] { L.LoadFromFile(Name, TEncoding::UTF8()); }),
               u"No mapping for the Unicode character exists in the target multi-byte code page.");
     EXPECT_EQ(LinesOf(L), (Lines{u"kept"}));
     EXPECT_EQ(Changes, 0);
-    L.LoadFromFile(Name, TEncoding::ANSI());
+    L.LoadFromFile(Name);
     EXPECT_EQ(LinesOf(L), (Lines{u"M\u00FCnz"}));
     EXPECT_EQ(Changes, 1);
     EXPECT_THROW(L.LoadFromFile(Dir.File("missing.txt")), EFOpenError);
