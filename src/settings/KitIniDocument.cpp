@@ -487,8 +487,12 @@ void TKitIniDocument::LoadFromFile(const String& FileName) {
     // the next flush writes over.
     if (!Wide && Read.find('\0') != string_view::npos)
         throw EFOpenError(u"The file holds binary data, not settings");
+    // A UTF-16 file cut inside a character is damaged settings: refused, so that it is reported
+    // and left as it was rather than written over without its lost half.
+    if (Wide && (Read.size() - Mark) % 2)
+        Detected->GetString(reinterpret_cast<const Byte*>(Read.data()) + Mark, Read.size() - Mark); // raises
     // Bytes that are not UTF-8, behind a UTF-8 mark or none, are read by the one rule of bytes
-    // with no encoding named, as is UTF-16 (an odd last byte included).
+    // with no encoding named.
     const bool Stray = Detected == TEncoding::UTF8() && !IsValidUtf8(Read.substr(Mark));
     if (Detected == TEncoding::Default() && !IsValidUtf8(Read)) Detected = TEncoding::ANSI();
     if ((Detected == TEncoding::UTF8() && !Stray) || Detected == TEncoding::Default()) {

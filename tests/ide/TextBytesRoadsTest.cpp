@@ -100,6 +100,8 @@ struct TRoad {
     std::function<String(const TCase&)> Read;
     // The bytes the road writes for the text (null: the road only reads).
     std::function<std::string(const String&)> Write;
+    // A case the road refuses by a rule of its own, written down beside the rule.
+    const char* Refused = nullptr;
 };
 
 } // namespace
@@ -276,7 +278,9 @@ TEST(TextBytes, EveryRoadReadsByTheOneRuleAndWritesUtf8) {
              Doc.WriteString(u"S", u"k", T);
              Doc.SaveToFile(Name);
              return ValueOfLine(ReadBytes(StringToUtf8(Name)), "k=");
-         }},
+         },
+         // Settings cut inside a UTF-16 character are damaged: reported and left as they were.
+         "UTF-16 mark, odd bytes"},
         {"the form stream's 8-bit strings (vaString, vaLString; TWriter::WriteString)",
          [](const TCase& C) {
              const std::string B = Framed(C);
@@ -381,7 +385,9 @@ TEST(TextBytes, EveryRoadReadsByTheOneRuleAndWritesUtf8) {
     for (const TRoad& R : Roads)
         for (const TCase& C : Cases) {
             SCOPED_TRACE(std::string(R.Name) + ", " + C.Name);
-            if (R.Read) {
+            if (R.Refused && std::string(R.Refused) == C.Name) {
+                EXPECT_THROW(R.Read(C), Exception);
+            } else if (R.Read) {
                 String Read;
                 try {
                     Read = R.Read(C);
