@@ -28,10 +28,13 @@ void LoadAsBefore(TKitIniDocument& Document, const String& FileName) {
     const bool Wide = Detected == TEncoding::Unicode() || Detected == TEncoding::BigEndianUnicode();
     if (!Wide && Bytes.find('\0') != AnsiString::npos)
         throw EFOpenError(u"The file holds binary data, not settings");
-    if (Detected == TEncoding::UTF8() && !IsValidUtf8(std::string_view(Bytes).substr(Mark)))
-        Detected->GetString(reinterpret_cast<const Byte*>(Bytes.data()) + Mark, Bytes.size() - Mark);
+    // Bytes after a UTF-8 mark that are not UTF-8 read by the one rule of bytes with no encoding
+    // named, as the document now reads them.
+    const bool Stray = Detected == TEncoding::UTF8() && !IsValidUtf8(std::string_view(Bytes).substr(Mark));
     if (Detected == TEncoding::Default() && !IsValidUtf8(Bytes)) Detected = TEncoding::ANSI();
-    if (Detected == TEncoding::UTF8() || Detected == TEncoding::Default()) {
+    if (Stray) {
+        Bytes = EncodeText(DecodeText(Bytes));
+    } else if (Detected == TEncoding::UTF8() || Detected == TEncoding::Default()) {
         Bytes.erase(0, Mark);
     } else {
         Bytes = StringToUtf8(

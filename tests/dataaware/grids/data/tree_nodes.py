@@ -19,11 +19,11 @@ def read_node(data, pos, level, out):
         raise ValueError("short record")
     (image, selected, state, overlay, kind, flags, expanded,
      value, len1, len2, children, text_len) = FIXED.unpack_from(record, 0)
-    text = record[39:39 + text_len].decode("cp1252")
+    text = record[39:39 + text_len].decode("utf-8")
     pos += size
-    s1 = data[pos:pos + max(len1, 0)].decode("cp1252")
+    s1 = data[pos:pos + max(len1, 0)].decode("utf-8")
     pos += max(len1, 0)
-    s2 = data[pos:pos + max(len2, 0)].decode("cp1252")
+    s2 = data[pos:pos + max(len2, 0)].decode("utf-8")
     pos += max(len2, 0)
     out.append("%s%s|%d|%d|%d|%d|%d|%d|%d|%d|%s|%s" % (
         "  " * level, text, image, selected, state, overlay, kind, flags, expanded, value, s1, s2))
@@ -45,8 +45,9 @@ def dump(path):
 
 def node(text, children=(), image=0, selected=0, state=-1, overlay=-1, kind=0, flags=0,
          expanded=0, value=0, s1="", s2=""):
-    raw = text.encode("cp1252")[:255]
-    b1, b2 = s1.encode("cp1252"), s2.encode("cp1252")
+    # Texts in the system code page, UTF-8; a node's text is cut to 255 bytes at a character's end.
+    raw = text.encode("utf-8")[:255].decode("utf-8", "ignore").encode("utf-8")
+    b1, b2 = s1.encode("utf-8"), s2.encode("utf-8")
     fixed = FIXED.pack(image, selected, state, overlay, kind, flags, expanded,
                        value, len(b1), len(b2), len(children), len(raw)) + raw
     return struct.pack("<i", len(fixed)) + fixed + b1 + b2 + b"".join(children)
