@@ -133,7 +133,9 @@ TEST_F(CodeEditClipboard, TheBlockBesideTheTextHoldsTheModeAndThe8BitText) {
     Edit->SetText(u"\u00e4bcd\u00e9");
     Edit->SetCaretAndSelection({6, 1}, {1, 1}, {6, 1});
     Edit->CopyToClipboard();
-    EXPECT_EQ(Clipboard()->GetData(CodeEditClipboardFormat()), (TBytes{0, 0xE4, 'b', 'c', 'd', 0xE9, 0}));
+    // The 8-bit text in the system code page, UTF-8.
+    EXPECT_EQ(Clipboard()->GetData(CodeEditClipboardFormat()),
+              (TBytes{0, 0xC3, 0xA4, 'b', 'c', 'd', 0xC3, 0xA9, 0}));
     EXPECT_EQ(GetClipboardFormatName(CodeEditClipboardFormat()), u"CodeEdit Control Block Type");
     EXPECT_EQ(Clipboard()->AsText(), u"\u00e4bcd\u00e9");
     // A short row of a column block keeps its padding even where trailing blanks are trimmed.
