@@ -375,10 +375,12 @@ void TBaseLeanTree::ScrollContent(int DeltaX, int DeltaY) {
         }
         const TRect Moving{Fixed, 0, ClientWidth(), ClientHeight()};
         ScrollWindow(Wnd, DeltaX, 0, &Moving, &Moving);
-        if (DeltaY != 0) ScrollWindow(Wnd, 0, DeltaY, nullptr, nullptr);
+        if (DeltaY != 0)
+            ScrollWindowEx(Wnd, 0, DeltaY, nullptr, nullptr, SW_INVALIDATE | SW_ERASE | SW_SCROLLCHILDREN);
         return;
     }
-    ScrollWindow(Wnd, DeltaX, DeltaY, nullptr, nullptr);
+    // The child windows (an open editor) go with their rows.
+    ScrollWindowEx(Wnd, DeltaX, DeltaY, nullptr, nullptr, SW_INVALIDATE | SW_ERASE | SW_SCROLLCHILDREN);
 }
 
 void TBaseLeanTree::SetOffsetX(int Value) {

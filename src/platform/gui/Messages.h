@@ -886,11 +886,10 @@ void UpdateWindow(HWND Wnd);
 // Moves the pixels of the client area (or of Rect) by DX, DY within Clip (or the client area).
 // SW_INVALIDATE invalidates what was uncovered, SW_ERASE with it has it erased first
 // (WM_ERASEBKGND), SW_SCROLLCHILDREN moves the child windows too. ScrollWindow invalidates and
-// erases; scrolling the whole client area (no Rect) it moves the child windows with it, so that
-// an open editor stays over its row, and scrolling a part of it leaves them where they are.
+// erases.
 void ScrollWindowEx(HWND Wnd, int DX, int DY, const TRect* Rect, const TRect* Clip, UINT Flags);
 inline void ScrollWindow(HWND Wnd, int DX, int DY, const TRect* Rect, const TRect* Clip) {
-    ScrollWindowEx(Wnd, DX, DY, Rect, Clip, SW_INVALIDATE | SW_ERASE | (Rect ? 0u : UINT(SW_SCROLLCHILDREN)));
+    ScrollWindowEx(Wnd, DX, DY, Rect, Clip, SW_INVALIDATE | SW_ERASE);
 }
 
 // Position, size and z-order; the flags are SWP_*. Coordinates are the parent's client
