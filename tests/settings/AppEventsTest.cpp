@@ -3,9 +3,11 @@
 // last component goes.
 
 #include "settings/KitAppEvents.h"
+#include "settings/KitWndHook.h"
 
 #include "platform/gui/ActnList.h"
 #include "platform/gui/ComCtrls.h"
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Questions.h"
 #include "platform/gui/StdCtrls.h"
 
@@ -13,6 +15,8 @@
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
 #include "support/ToolkitProbes.h"
+
+#include "platform/gui/SynthInput.h"
 
 #include <gtest/gtest.h>
 
@@ -417,4 +421,73 @@ TEST_F(TAppEventsTest, EveryEventIsPublishedAfterTheSettings) {
                           {u"OnActiveFormChange"}},
                          {}},
                         &Owner);
+}
+
+// The application's filter sees every mouse message it dispatches (presses, releases, moves, the
+// wheel and the frame's), before the window's own hooks; one it marks handled reaches nothing.
+TEST_F(TAppEventsTest, OnMessageSeesEveryMouseMessageAndOneItHandlesReachesNoWindow) {
+    TForm Form{nullptr};
+    Form.SetBounds(0, 0, 300, 200);
+    auto* Button = new TButton(&Form);
+    Button->SetBounds(10, 10, 80, 25);
+    Button->SetParent(&Form);
+    int Clicks = 0;
+    Button->OnClick = [&](TObject*) { ++Clicks; };
+    // A panel whose top five rows answer as a caption: presses there are its frame's.
+    auto* Panel = new TPanel(&Form);
+    Panel->SetBounds(10, 60, 80, 60);
+    Panel->SetParent(&Form);
+    const TWndMethod Old = Panel->WindowProc();
+    Panel->SetWindowProc([&](TMessage& M) {
+        if (M.Msg == WM_NCHITTEST &&
+            Panel->ScreenToClient(TPoint(GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam))).Y < 5) {
+            M.Result = HTCAPTION;
+            return;
+        }
+        Old(M);
+    });
+    Form.Show();
+    ProcessMessages();
+
+    // The buttons' and the wheel's messages, of the client area and of the frame.
+    const auto Counted = [](UINT M) {
+        return (M >= WM_NCLBUTTONDOWN && M <= WM_NCMBUTTONDBLCLK) || (M > WM_MOUSEMOVE && M <= WM_MOUSELAST);
+    };
+    bool Handle = false;
+    TKitAppEvents* E = Make("1");
+    E->OnMessage = [&](TMsg& Msg, bool& Handled) {
+        if (Counted(Msg.message) && (Msg.hwnd == Button->Handle() || Msg.hwnd == Panel->Handle())) {
+            Log.push_back("filter " + std::to_string(Msg.message));
+            Handled = Handle;
+        }
+    };
+    std::vector<std::unique_ptr<TKitWindowHook>> Hooks;
+    for (TControl* C : {static_cast<TControl*>(Button), static_cast<TControl*>(Panel)}) {
+        auto& H = Hooks.emplace_back(std::make_unique<TKitWindowHook>(nullptr));
+        H->SetBeforeMessage([&](TObject*, TMessage& Msg, bool&) {
+            if (Counted(Msg.Msg)) Log.push_back("hook " + std::to_string(Msg.Msg));
+        });
+        H->SetControl(C);
+    }
+    const auto Seen = [](std::initializer_list<UINT> Msgs, bool Hooked) {
+        TLog L;
+        for (UINT M : Msgs) {
+            L.push_back("filter " + std::to_string(M));
+            if (Hooked) L.push_back("hook " + std::to_string(M));
+        }
+        return L;
+    };
+    for (bool H : {false, true}) {
+        SCOPED_TRACE(H ? "handled" : "passed on");
+        Handle = H;
+        Log.clear();
+        SynthClick(Button, TPoint(5, 5));
+        SynthWheel(Button, TPoint(5, 5), 120);
+        SynthClick(Panel, TPoint(30, 2));
+        ProcessMessages();
+        EXPECT_EQ(Log,
+                  Seen({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEWHEEL, WM_NCLBUTTONDOWN, WM_NCLBUTTONUP}, !H));
+        EXPECT_EQ(Clicks, 1); // the handled click never reached the button
+    }
+    Panel->SetWindowProc(Old);
 }

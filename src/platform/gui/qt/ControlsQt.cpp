@@ -1319,15 +1319,26 @@ void TQtWindow::MouseEvent(QEvent* Event) {
             Target = C;
     }
     const HWND Wnd = Target->WindowHandle();
+    // Every mouse message passes the application's filter (OnMessage) after the hooks and before
+    // its window, as every queued message does: true when the filter took it or the window went.
+    const auto Filtered = [&](UINT Msg, WPARAM WParam, LPARAM LParam) {
+        if (!Application || !Application->OnMessage) return false;
+        TMsg M{Wnd, Msg, WParam, LParam, 0, Screen};
+        return Application->PreDispatch(M) || !IsWindow(Wnd);
+    };
 
     if (Event->type() == QEvent::Wheel) {
         auto* W = static_cast<QWheelEvent*>(Event);
         const QPoint Delta = W->angleDelta();
         const MOUSEHOOKSTRUCT Info{Screen, Wnd, HTCLIENT, 0};
-        if (Delta.y() != 0 && !CallMouseHooks(WM_MOUSEWHEEL, Info) && IsWindow(Wnd))
-            SendMessage(Wnd, WM_MOUSEWHEEL, MAKEWPARAM(Keys, Delta.y()), PointToLParam(Screen));
-        if (Delta.x() != 0 && !CallMouseHooks(WM_MOUSEHWHEEL, Info) && IsWindow(Wnd))
-            SendMessage(Wnd, WM_MOUSEHWHEEL, MAKEWPARAM(Keys, Delta.x()), PointToLParam(Screen));
+        const auto Turn = [&](UINT Msg, int By) {
+            const WPARAM WParam = MAKEWPARAM(Keys, By);
+            if (By != 0 && !CallMouseHooks(Msg, Info) && IsWindow(Wnd) &&
+                !Filtered(Msg, WParam, PointToLParam(Screen)))
+                SendMessage(Wnd, Msg, WParam, PointToLParam(Screen));
+        };
+        Turn(WM_MOUSEWHEEL, Delta.y());
+        Turn(WM_MOUSEHWHEEL, Delta.x());
         return;
     }
 
@@ -1365,6 +1376,7 @@ void TQtWindow::MouseEvent(QEvent* Event) {
             if (CallMouseHooks(Msg, MOUSEHOOKSTRUCT{Screen, Wnd, static_cast<UINT>(Hit), 0}) ||
                 !IsWindow(Wnd))
                 return;
+            if (Filtered(Msg, static_cast<WPARAM>(Hit), PointToLParam(Screen))) return;
             TMsg M{Wnd, Msg, static_cast<WPARAM>(Hit), PointToLParam(Screen), 0, Screen};
             if (Application) Application->CancelHintFor(M);
             // As over the client area, the window chooses the cursor for the part of its frame
@@ -1396,6 +1408,7 @@ void TQtWindow::MouseEvent(QEvent* Event) {
             Msg = Target->ControlStyle().Contains(csDoubleClicks) ? Dbl[Index] : Down[Index];
     }
     if (CallMouseHooks(Msg, MOUSEHOOKSTRUCT{Screen, Wnd, HTCLIENT, 0}) || !IsWindow(Wnd)) return;
+    if (Filtered(Msg, static_cast<WPARAM>(Keys), PointToLParam(Client))) return;
     if (Msg != WM_MOUSEMOVE && Application) {
         // A press ends the hint the window shows or is about to show.
         TMsg M{Wnd, Msg, static_cast<WPARAM>(Keys), PointToLParam(Client), 0, Screen};
