@@ -918,6 +918,12 @@ LRESULT TControl::Perform(TMessage& Message) {
 }
 
 void TControl::WndProc(TMessage& Message) {
+    // A control that takes no double click gets a quick second press as a press, whichever window
+    // the double click came through (its own, or its parent's for a control without a window).
+    if ((Message.Msg == WM_LBUTTONDBLCLK || Message.Msg == WM_RBUTTONDBLCLK ||
+         Message.Msg == WM_MBUTTONDBLCLK) &&
+        !FControlStyle.Contains(csDoubleClicks))
+        Message.Msg -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
     const UINT Msg = Message.Msg;
     if (Msg >= WM_MOUSEFIRST && Msg <= WM_MOUSELAST && Msg != WM_MOUSEWHEEL && Msg != WM_MOUSEHWHEEL) {
         if ((Msg == WM_LBUTTONDOWN || Msg == WM_LBUTTONDBLCLK) && FDragMode == dmAutomatic && !Dragging()) {
