@@ -5,6 +5,7 @@
 
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
+#include "platform/gui/PressEnd.h"
 #include "tree/BaseLeanTree.h"
 
 #include <algorithm>
@@ -303,6 +304,17 @@ bool TLTHeader::HandleHeaderButtonDown(TMessage& Message, bool NonClient) {
     }
     const bool Entered = FStates != Before;
     if (Entered) SetCapture(T->Handle());
+    // The pressed column and a pending or running track end with the press: ended otherwise than
+    // by its release, nothing is clicked, sized or moved.
+    ArmPressEnd(T, [this] {
+        TLeanTreeColumns* Cols = Columns();
+        if (Cols->FDownIndex != ColumnNone || Cols->FCheckBoxHit) {
+            Cols->FDownIndex = ColumnNone;
+            Cols->FCheckBoxHit = false;
+            Invalidate();
+        }
+        if (MouseStateActive()) EndHeaderTracking(false);
+    });
     if (InHeader(P)) {
         const TPoint H = HeaderPoint(P);
         T->DoHeaderMouseDown(mbLeft, Shift, H.X, H.Y);

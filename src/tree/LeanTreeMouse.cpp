@@ -4,6 +4,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
+#include "platform/gui/PressEnd.h"
 #include "tree/BaseLeanTree.h"
 
 #include <algorithm>
@@ -328,6 +329,15 @@ void TBaseLeanTree::ProcessButtonDown(TWMMouse& Message, const THitInfo& GivenHi
             FPendingCheckState = NewState;
             Node->CheckState = PressedCheckState(Node->CheckState);
             InvalidateNode(Node);
+            // Ended otherwise than by its release, the box comes back up unchecked.
+            ArmPressEnd(this, [this] {
+                if (!FStates.Contains(tsMouseCheckPending)) return;
+                DoStateChange({}, {tsMouseCheckPending});
+                if (PLeanNode Pressed = std::exchange(FCheckNode, nullptr)) {
+                    Pressed->CheckState = NormalCheckState(Pressed->CheckState);
+                    InvalidateNode(Pressed);
+                }
+            });
         }
         return;
     }

@@ -6,6 +6,7 @@
 
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/ImgList.h"
+#include "platform/gui/PressEnd.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -427,9 +428,11 @@ void TBaseLeanTree::ApplyClickSelection(PLeanNode, PLeanNode NewNode, TShiftStat
             SelectRange(FRangeAnchor, NewNode, true);
         } else {
             if (!Selection.Contains(toSiblingSelectConstraint)) FRangeAnchor = NewNode;
-            if (DragPending)
+            if (DragPending) {
+                // The toggle waits for the release; a press ended otherwise toggles nothing.
                 DoStateChange({tsToggleFocusedSelection});
-            else if (NewNode->States.Contains(vsSelected))
+                ArmPressEnd(this, [this] { DoStateChange({}, {tsToggleFocusedSelection}); });
+            } else if (NewNode->States.Contains(vsSelected))
                 RemoveFromSelection(NewNode);
             else
                 AddToSelection(NewNode);

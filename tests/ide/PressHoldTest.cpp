@@ -7,6 +7,7 @@
 #include "dataaware/edits/daDateTimePicker.h"
 #include "dataaware/foundation/daComboButton.h"
 #include "dataaware/foundation/daSpeedButton.h"
+#include "dataaware/grids/daDBGrid.h"
 #include "dataaware/grids/daDBLookupCombo.h"
 #include "dataaware/inspector/daInspector.h"
 #include "dataaware/richtext/daRichRuler.h"
@@ -506,4 +507,241 @@ TEST_P(PressEnded, ByAQuestionEndsTheControlsOwnPressState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, PressEnded, ::testing::ValuesIn(OwnPressCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+namespace {
+
+// A press whose state is armed where it begins, the question asked from the handler the press
+// runs there (Ask installs it); the next click is a plain one at Next.
+struct TArmedPressCase {
+    const char* Name;
+    // Makes the control on the form; At is where it is pressed, Next where the next click falls,
+    // both in the control's client coordinates (negative Y: the tree's header).
+    std::function<TWinControl*(TForm&, TPoint& At, TPoint& Next)> Make;
+    // Installs the handler that calls Question inside the press.
+    std::function<void(TWinControl*, std::function<void()> Question)> Ask;
+    // Whether the control still shows the press (a pushed title, box or column, a pending track).
+    std::function<bool(TWinControl*)> Pressed;
+    // What the next click leaves: read after it, against Expected.
+    std::function<int(TWinControl*)> After;
+    int Expected;
+    TShiftState Shift = {};
+};
+
+// A data grid over a table of three integer fields and five records.
+TdaDBGrid* MakeDataGrid(TForm& F) {
+    auto* DS = new TMemDataSet(&F);
+    for (const char16_t* Name : {u"ID", u"Pins", u"Baud"})
+        DS->FieldDefs().Add(Name, ftInteger);
+    DS->Open();
+    for (int Id = 1; Id <= 5; ++Id) {
+        DS->Append();
+        DS->FieldByName(u"ID")->SetAsInteger(Id);
+        DS->Post();
+    }
+    DS->First();
+    auto* Source = new TDataSource(&F);
+    Source->SetDataSet(DS);
+    auto* G = new TdaDBGrid(&F);
+    G->SetParent(&F);
+    G->SetBounds(10, 10, 360, 150);
+    G->SetDataSource(Source);
+    return G;
+}
+
+// A string tree of three checkable nodes under a header of three 60-pixel columns.
+TLeanStringTree* MakeTree(TForm& F) {
+    auto* T = new TLeanStringTree(&F);
+    T->SetParent(&F);
+    T->SetBounds(10, 10, 300, 150);
+    TLTHeader* H = T->Header();
+    for (int I = 0; I < 3; ++I)
+        H->Columns()->Add()->SetWidth(60);
+    H->SetOptions(H->Options() + TLTHeaderOptions{hoVisible, hoColumnResize, hoHeightResize});
+    auto* O = T->TreeOptions();
+    O->SetMiscOptions(O->MiscOptions() + TLTMiscOptions{toCheckSupport});
+    O->SetSelectionOptions(O->SelectionOptions() + TLTSelectionOptions{toMultiSelect});
+    T->OnInitNode = [](TBaseLeanTree*, PLeanNode, PLeanNode Node, TLeanNodeInitStates&) {
+        Node->CheckType = ctCheckBox;
+    };
+    T->SetRootNodeCount(3);
+    T->HandleNeeded();
+    return T;
+}
+
+TLeanStringTree* Tree(TWinControl* C) {
+    return static_cast<TLeanStringTree*>(C);
+}
+
+PLeanNode NodeAt(TWinControl* C, int Index) {
+    PLeanNode N = Tree(C)->GetFirst();
+    while (Index-- > 0)
+        N = Tree(C)->GetNext(N);
+    return N;
+}
+
+// The middle of a node's check box and of its label.
+TPoint BoxOf(TWinControl* C, int Index) {
+    const TRect R = Tree(C)->GetDisplayRect(NodeAt(C, Index), 0, false);
+    return {static_cast<int>(Tree(C)->Indent()) + Tree(C)->Margin() + 3, (R.Top + R.Bottom) / 2};
+}
+TPoint LabelOf(TWinControl* C, int Index) {
+    const TRect R = Tree(C)->GetDisplayRect(NodeAt(C, Index), 0, true);
+    return {R.Left + 3, (R.Top + R.Bottom) / 2};
+}
+
+bool IsPressedCheck(TCheckState S) {
+    return S == csUncheckedPressed || S == csCheckedPressed || S == csMixedPressed;
+}
+
+const TArmedPressCase ArmedPressCases[] = {
+    {"DataGridFixedColumnSizing",
+     [](TForm& F, TPoint& At, TPoint& Next) -> TWinControl* {
+         TdaDBGrid* G = MakeDataGrid(F);
+         G->SetFixedCols(1);
+         G->SetOptions(G->Options() + TdaDBGridOptions{dgColumnResize, dgFixedResizable});
+         F.Show();
+         ProcessMessages();
+         At = {G->CellRect(1, 0).Right + 1, 5};
+         Next = {At.X + 60, 60}; // a move, then a click among the records
+         return G;
+     },
+     [](TWinControl* C, std::function<void()> Q) {
+         C->OnMouseDown = [Q](TObject*, TMouseButton, TShiftState, int, int) { Q(); };
+     },
+     nullptr, [](TWinControl* C) { return static_cast<TdaDBGrid*>(C)->ColWidths(1); }, -1},
+    {"DataGridTitleButton",
+     [](TForm& F, TPoint& At, TPoint& Next) -> TWinControl* {
+         TdaDBGrid* G = MakeDataGrid(F);
+         G->SetTitleButtons(true);
+         F.Show();
+         ProcessMessages();
+         const TRect R = G->CellRect(2, 0);
+         At = Next = {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+         G->OnTitleButtonClick = [G](TObject*, const String&) { G->SetTag(G->Tag() + 1); };
+         return G;
+     },
+     [](TWinControl* C, std::function<void()> Q) {
+         C->OnMouseDown = [Q](TObject*, TMouseButton, TShiftState, int, int) { Q(); };
+     },
+     [](TWinControl* C) { return static_cast<TdaDBGrid*>(C)->TitleClickColumn() >= 0; },
+     // The next click on the title clicks it once.
+     [](TWinControl* C) { return static_cast<int>(C->Tag()); }, 1},
+    {"StringTreeCheckBox",
+     [](TForm& F, TPoint& At, TPoint& Next) -> TWinControl* {
+         TLeanStringTree* T = MakeTree(F);
+         F.Show();
+         ProcessMessages();
+         At = BoxOf(T, 0);
+         Next = BoxOf(T, 1);
+         return T;
+     },
+     [](TWinControl* C, std::function<void()> Q) {
+         Tree(C)->OnChecking = [Q](TBaseLeanTree*, PLeanNode, TCheckState&, bool&) { Q(); };
+     },
+     [](TWinControl* C) { return IsPressedCheck(NodeAt(C, 0)->CheckState); },
+     // The next click on another box checks it.
+     [](TWinControl* C) { return int(NodeAt(C, 1)->CheckState == csCheckedNormal); }, 1},
+    {"StringTreeCtrlToggleWithADragArmed",
+     [](TForm& F, TPoint& At, TPoint& Next) -> TWinControl* {
+         TLeanStringTree* T = MakeTree(F);
+         T->SetDragMode(dmAutomatic);
+         F.Show();
+         ProcessMessages();
+         At = Next = LabelOf(T, 1);
+         return T;
+     },
+     [](TWinControl* C, std::function<void()> Q) {
+         C->OnMouseDown = [Q](TObject*, TMouseButton, TShiftState, int, int) { Q(); };
+     },
+     nullptr,
+     // The next plain click selects its node, and its release toggles nothing.
+     [](TWinControl* C) { return int(Tree(C)->NodeSelected(NodeAt(C, 1))); }, 1, TShiftState{ssCtrl}},
+    {"HeaderColumn",
+     [](TForm& F, TPoint& At, TPoint& Next) -> TWinControl* {
+         TLeanStringTree* T = MakeTree(F);
+         F.Show();
+         ProcessMessages();
+         At = Next = {30, -T->Header()->Height() / 2};
+         T->OnHeaderClick = [T](TLTHeader*, const TLTHeaderHitInfo&) { T->SetTag(T->Tag() + 1); };
+         return T;
+     },
+     [](TWinControl* C, std::function<void()> Q) {
+         Tree(C)->OnHeaderMouseDown = [Q](TLTHeader*, TMouseButton, TShiftState, int, int) { Q(); };
+     },
+     [](TWinControl* C) { return Tree(C)->Header()->Columns()->DownIndex() != ColumnNone; },
+     // The next click on the column clicks it once.
+     [](TWinControl* C) { return static_cast<int>(C->Tag()); }, 1},
+    {"HeaderColumnWidthTrack",
+     [](TForm& F, TPoint& At, TPoint& Next) -> TWinControl* {
+         TLeanStringTree* T = MakeTree(F);
+         F.Show();
+         ProcessMessages();
+         At = {60, -T->Header()->Height() / 2};
+         Next = {170, 60};
+         return T;
+     },
+     [](TWinControl* C, std::function<void()> Q) {
+         Tree(C)->OnBeforeColumnWidthTracking = [Q](TLTHeader*, TColumnIndex, TShiftState) { Q(); };
+     },
+     [](TWinControl* C) { return Tree(C)->Header()->MouseStateActive(); },
+     [](TWinControl* C) { return Tree(C)->Header()->Columns()->Items(0)->Width(); }, 60},
+    {"HeaderHeightTrack",
+     [](TForm& F, TPoint& At, TPoint& Next) -> TWinControl* {
+         TLeanStringTree* T = MakeTree(F);
+         F.Show();
+         ProcessMessages();
+         At = {100, -1};
+         Next = {100, 30};
+         return T;
+     },
+     [](TWinControl* C, std::function<void()> Q) {
+         Tree(C)->OnBeforeHeaderHeightTracking = [Q](TLTHeader*, TShiftState) { Q(); };
+     },
+     [](TWinControl* C) { return Tree(C)->Header()->MouseStateActive(); },
+     [](TWinControl* C) { return Tree(C)->Header()->Height(); }, -1},
+};
+
+class ArmedPress : public ::testing::TestWithParam<TArmedPressCase> {};
+
+} // namespace
+
+// A question asked inside a press ends the state the press armed, whichever control and handler:
+// nothing shows pressed, nothing holds the mouse, and a move and the next click act as the first
+// ones (nothing sized, checked, toggled or clicked by the press the question took).
+TEST_P(ArmedPress, AQuestionInsideThePressEndsItsOwnState) {
+    const TArmedPressCase& C = GetParam();
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 400, 220);
+    TPoint At, Next;
+    TWinControl* Control = C.Make(Form, At, Next);
+    const int Untouched = C.After(Control);
+    bool Asking = true;
+    C.Ask(Control, [&] {
+        if (std::exchange(Asking, false)) ApplicationMessageBox(u"Go on?", u"Question", MB_OKCANCEL);
+    });
+    TQuestionScript Script;
+    Script.SetHandler([](const TQuestion&, TAnswer& A) { A.Result = IDOK; });
+    {
+        TScopeExit LetGo([] { SetKeyState(VK_LBUTTON, false); });
+        SynthMouse(Control, smDown, At, mbLeft, C.Shift);
+    }
+    ProcessMessages();
+    ASSERT_EQ(Script.Asked().size(), 1u);
+    if (C.Pressed) {
+        EXPECT_FALSE(C.Pressed(Control));
+    }
+    EXPECT_EQ(GetCapture(), HWND(0));
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+    SynthMouse(Control, smMove, Next); // no button down
+    SynthClick(Control, Next);
+    ProcessMessages();
+    if (C.Pressed) {
+        EXPECT_FALSE(C.Pressed(Control));
+    }
+    EXPECT_EQ(C.After(Control), C.Expected < 0 ? Untouched : C.Expected);
+    Form.Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ArmedPress, ::testing::ValuesIn(ArmedPressCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });

@@ -12,6 +12,7 @@
 #include "platform/base/Threads.h"
 #include "platform/gui/Imm.h"
 #include "platform/gui/Menus.h"
+#include "platform/gui/PressEnd.h"
 #include "platform/gui/Questions.h"
 #include "platform/gui/ScrollBars.h"
 
@@ -73,10 +74,6 @@ void TdaCustomDBGrid::Dispatch(TMessage& Message) {
     case WM_CAPTURECHANGED:
         // Another window took the mouse (a dialog, a menu): a title press or drag ends unmoved.
         if (FDragPressed && !FReleasingMouse && HWND(Message.LParam) != WindowHandle()) CancelTitleDrag();
-        break;
-    case WM_CANCELMODE:
-        // The release will not come (a modal run took it): a title press or drag ends unmoved.
-        if (FDragPressed) CancelTitleDrag();
         break;
     case WM_TIMER:
         if (Message.WParam == DragTimerId) {
@@ -478,6 +475,15 @@ void TdaCustomDBGrid::MousePress(TMouseButton Button, TShiftState Shift, int X, 
                 }
                 SetCaptureControl(this);
             }
+            // The title's pushed look and the column drag end with the press, whichever way:
+            // ended otherwise than by its release, nothing is clicked or moved.
+            if (FTitleClickColumn >= 0 || FDragPressed)
+                ArmPressEnd(this, [this] {
+                    if (FTitleClickColumn < 0 && !FDragPressed) return;
+                    if (FDragPressed && GetCaptureControl() == this) SetCaptureControl(nullptr);
+                    TitleClickRow = -1;
+                    CancelTitleDrag();
+                });
         }
         if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
         return;

@@ -20,6 +20,7 @@
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/PressEnd.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -687,6 +688,13 @@ void TdaDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) 
                 FSizingOfs = Ofs;
                 SetCaptureControl(this);
                 DrawSizingLine();
+                // Ended otherwise than by its release, the sizing leaves the width as it was.
+                ArmPressEnd(this, [this] {
+                    if (FSizingIndex < 0) return;
+                    DrawSizingLine();
+                    FSizingIndex = -1;
+                    if (GetCaptureControl() == this) SetCaptureControl(nullptr);
+                });
             }
             if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
             return;

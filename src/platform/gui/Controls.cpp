@@ -469,6 +469,7 @@ TControl::TControl(TComponent* AOwner)
 }
 
 TControl::~TControl() {
+    ForgetArmedPresses(this);
     TDragManager::Get().Forget(this);
     if (GMouseControl == this) GMouseControl = nullptr;
     if (GCaptureControl == this) GCaptureControl = nullptr;
@@ -973,7 +974,9 @@ void TControl::Dispatch(TMessage& Message) {
     case WM_MOVE:
         return Crack(Message, this, &TControl::WMMove);
     case WM_CANCELMODE:
-        return Crack(Message, this, &TControl::WMCancelMode);
+        Crack(Message, this, &TControl::WMCancelMode);
+        // Whatever the control's handler ends itself, what its press armed ends here.
+        return EndArmedPresses(this);
     case CM_MOUSEWHEEL:
         return CMMouseWheel(Message);
     case CM_ENABLEDCHANGED:
@@ -2925,6 +2928,8 @@ void TWinControl::Dispatch(TMessage& Message) {
         return Crack(Message, this, &TWinControl::WMSetFocus);
     case WM_KILLFOCUS:
         Crack(Message, this, &TWinControl::WMKillFocus);
+        // The focus left the control and what it hosts: its press is over.
+        if (!HostsFocusOf(reinterpret_cast<HWND>(Message.WParam))) EndArmedPresses(this);
         return LeaveHostFor(reinterpret_cast<HWND>(Message.WParam));
     case WM_KEYDOWN:
         return Crack(Message, this, &TWinControl::WMKeyDown);

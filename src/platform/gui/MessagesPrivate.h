@@ -40,6 +40,11 @@ void EndModesForModalRun();
 // or a drag waiting for its threshold asked for then is refused.
 void EndPressHolds();
 bool PressHoldEnded();
+// The armed ends of the presses' own states (ArmPressEnd): Control's, and those of the controls
+// without a window of their own inside it (null: every one) run now; a control that goes is
+// forgotten without its end.
+void EndArmedPresses(TControl* Control = nullptr);
+void ForgetArmedPresses(TControl* Control);
 // A dialog character several of the form's controls take (a label's and a check box's letter):
 // the focus goes to the next of them after the one that has it, in the order the character goes
 // round (the first when none has it), and nothing is clicked or toggled. False, and nothing done,

@@ -593,6 +593,7 @@ void TCustomForm::CMShowingChanged(TMessage&) {
 void EndModesForModalRun() {
     if (GetCurrentThreadId() != MainThreadID()) return;
     EndPressHolds();
+    EndArmedPresses();
     if (const HWND Holder = GetCapture()) {
         // A control without a window of its own holds the mouse through its parent's window.
         TControl* C = GetCaptureControl();

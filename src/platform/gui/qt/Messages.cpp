@@ -7,6 +7,7 @@
 #include "platform/gui/qt/ControlsQt.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/MessagesPrivate.h"
+#include "platform/gui/PressEnd.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -29,6 +30,7 @@
 #include <cstdlib>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -127,22 +129,93 @@ struct TPressFrame {
 };
 thread_local std::vector<TPressFrame> GPresses;
 
+// The button of a press, on the client area or on the frame (a header is the frame's).
 Word PressButtonOf(UINT Msg) {
     switch (Msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
         return VK_LBUTTON;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONDBLCLK:
         return VK_RBUTTON;
     case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK:
+    case WM_NCMBUTTONDOWN:
+    case WM_NCMBUTTONDBLCLK:
         return VK_MBUTTON;
     default:
         return 0;
     }
 }
+
+// The button a release lets go of, on the client area or on the frame.
+Word ReleaseButtonOf(UINT Msg) {
+    switch (Msg) {
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONUP:
+        return VK_LBUTTON;
+    case WM_RBUTTONUP:
+    case WM_NCRBUTTONUP:
+        return VK_RBUTTON;
+    case WM_MBUTTONUP:
+    case WM_NCMBUTTONUP:
+        return VK_MBUTTON;
+    default:
+        return 0;
+    }
+}
+
+// The ends armed by the presses' own states: the control, the press's button (0: armed outside a
+// press, ended by any release) and what ends the state.
+struct TArmedPress {
+    TControl* Control;
+    Word Button;
+    std::function<void()> End;
+};
+thread_local std::vector<TArmedPress> GArmed;
+
+// Runs, once, the ends of the armed states that Which picks.
+template <class F> void RunArmedEnds(F Which) {
+    if (GArmed.empty()) return;
+    std::vector<TArmedPress> Due;
+    for (auto It = GArmed.begin(); It != GArmed.end();)
+        if (Which(*It)) {
+            Due.push_back(std::move(*It));
+            It = GArmed.erase(It);
+        } else {
+            ++It;
+        }
+    for (TArmedPress& A : Due)
+        A.End();
+}
 } // namespace
+
+void ArmPressEnd(TControl* Control, std::function<void()> End) {
+    if (!Control || !End) return;
+    Word Button = 0;
+    for (auto It = GPresses.rbegin(); It != GPresses.rend(); ++It)
+        if (It->Press) {
+            Button = It->Button;
+            break;
+        }
+    GArmed.push_back({Control, Button, std::move(End)});
+}
+
+void EndArmedPresses(TControl* Control) {
+    RunArmedEnds([Control](const TArmedPress& A) {
+        return !Control || A.Control == Control ||
+               (A.Control->Parent() == Control && !dynamic_cast<TWinControl*>(A.Control));
+    });
+}
+
+void ForgetArmedPresses(TControl* Control) {
+    if (GArmed.empty()) return;
+    std::erase_if(GArmed, [Control](const TArmedPress& A) { return A.Control == Control; });
+}
 
 void EndPressHolds() {
     for (TPressFrame& F : GPresses)
@@ -196,7 +269,13 @@ LRESULT DeliverMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         });
         Result = HandleWindowMessage(Wnd, Msg, WParam, LParam);
     }
-    if (LetGo && IsWindow(Wnd)) DeliverMessage(Wnd, WM_CANCELMODE, 0, 0);
+    if (LetGo) {
+        if (IsWindow(Wnd)) DeliverMessage(Wnd, WM_CANCELMODE, 0, 0);
+        EndArmedPresses();
+    } else if (const Word Released = ReleaseButtonOf(Msg); Released && !GArmed.empty()) {
+        // The release acted: what its press armed and the release left ends now.
+        RunArmedEnds([Released](const TArmedPress& A) { return !A.Button || A.Button == Released; });
+    }
     return Result;
 }
 
