@@ -636,7 +636,6 @@ protected:
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void DblClick() override;
-    void WMCancelMode(TWMCancelMode& Message) override;
     // A finished composition of the input method is typed as one string (ecImeStr).
     void WMImeComposition(TMessage& Message);
     void WMImeNotify(TMessage& Message);

@@ -10,6 +10,7 @@
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Imm.h"
+#include "platform/gui/PressEnd.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -117,16 +118,6 @@ void TCustomCodeEdit::WMImeNotify(TMessage& Message) {
     TCustomControl::Dispatch(Message);
 }
 
-// ---- Focus ----------------------------------------------------------------------------------
-
-void TCustomCodeEdit::WMCancelMode(TWMCancelMode& Message) {
-    // The release will not come: the selection follows the pointer no more, the scrolling stops,
-    // and no gutter click or collapse of the selection is pending.
-    FScrollTimer->SetEnabled(false);
-    FStateFlags -= TCodeStateFlags{sfDblClicked, sfPossibleGutterClick, sfGutterDragging, sfWaitForDragging};
-    TCustomControl::WMCancelMode(Message);
-}
-
 // ---- Mouse ----------------------------------------------------------------------------------
 
 void TCustomCodeEdit::ComputeCaret(int X, int Y) {
@@ -188,6 +179,13 @@ void TCustomCodeEdit::ScrollTimerTick(TObject*) {
 }
 
 void TCustomCodeEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // Ended otherwise than by its release, the selection follows the pointer no more, the
+    // scrolling stops, and no gutter click or collapse of the selection is pending.
+    ArmPressEnd(this, [this] {
+        FScrollTimer->SetEnabled(false);
+        FStateFlags -=
+            TCodeStateFlags{sfDblClicked, sfPossibleGutterClick, sfGutterDragging, sfWaitForDragging};
+    });
     const TBufferCoord OldBegin = FBlockBegin;
     const TBufferCoord OldEnd = FBlockEnd;
     const TCodeSelectionMode OldMode = FActiveSelectionMode;

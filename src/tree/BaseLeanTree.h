@@ -964,6 +964,8 @@ protected:
     void WMLButtonUp(TWMMouse& Message) override;
     void WMLButtonDblClk(TWMMouse& Message) override;
     void WMCancelMode(TWMCancelMode& Message) override;
+    // Arms the end of what a press of the tree's own begins (ArmPressEnd).
+    void ArmButtonPressEnd();
     void MouseMove(TShiftState Shift, int X, int Y) override;
     virtual void ProcessButtonDown(TWMMouse& Message, const THitInfo& HitInfo);
     virtual void ProcessButtonUp(TWMMouse& Message, const THitInfo& HitInfo);

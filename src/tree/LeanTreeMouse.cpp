@@ -100,7 +100,18 @@ void TBaseLeanTree::HitPositionsRightToLeft(THitInfo& HitInfo, int Offset, int R
     if (RightHit) Hit.Include(hiOnItemLeft);
 }
 
+void TBaseLeanTree::ArmButtonPressEnd() {
+    // Ended otherwise than by its release, no selection rectangle, clearing, drag or node height
+    // tracking is pending or follows the pointer.
+    ArmPressEnd(this, [this] {
+        DoStateChange({}, {tsClearPending, tsDrawSelPending, tsDrawSelecting, tsOLEDragPending,
+                           tsVCLDragPending, tsLeftButtonDown, tsMiddleButtonDown, tsRightButtonDown,
+                           tsNodeHeightTracking, tsNodeHeightTrackPending});
+    });
+}
+
 void TBaseLeanTree::WMLButtonDown(TWMMouse& Message) {
+    ArmButtonPressEnd();
     DoStateChange({tsLeftButtonDown});
     TCustomControl::WMLButtonDown(Message);
     THitInfo HitInfo;
@@ -117,6 +128,7 @@ void TBaseLeanTree::WMLButtonUp(TWMMouse& Message) {
 }
 
 void TBaseLeanTree::WMLButtonDblClk(TWMMouse& Message) {
+    ArmButtonPressEnd();
     DoStateChange({tsLeftDblClick});
     TScopeExit Leave([this] { DoStateChange({}, {tsLeftDblClick}); });
     TCustomControl::WMLButtonDblClk(Message);
@@ -126,6 +138,7 @@ void TBaseLeanTree::WMLButtonDblClk(TWMMouse& Message) {
 }
 
 void TBaseLeanTree::WMMButtonDown(TWMMouse& Message) {
+    ArmButtonPressEnd();
     DoStateChange({tsMiddleButtonDown});
     if (Header()->MouseStateActive()) return;
     TCustomControl::WMMButtonDown(Message);
@@ -177,6 +190,7 @@ void TBaseLeanTree::WMMButtonDblClk(TWMMouse& Message) {
 }
 
 void TBaseLeanTree::WMRButtonDown(TWMMouse& Message) {
+    ArmButtonPressEnd();
     DoStateChange({tsRightButtonDown});
     // Any click ends the wheel's scroll mode, and does nothing else.
     if (FStates.Contains(tsWheelPanning) || FStates.Contains(tsWheelScrolling)) {
@@ -234,12 +248,9 @@ void TBaseLeanTree::WMCancelMode(TWMCancelMode& Message) {
         KillTreeTimer(Id);
     FSearchBuffer.clear();
     FLastSearchNode = nullptr;
-    // The release will not come: a press, a node's height tracking and the header's tracking end.
-    DoStateChange({},
-                  {tsClearPending, tsDrawSelPending, tsDrawSelecting, tsEditPending, tsIncrementalSearching,
-                   tsOLEDragPending, tsVCLDragPending, tsLeftButtonDown, tsMiddleButtonDown,
-                   tsRightButtonDown, tsNodeHeightTracking, tsNodeHeightTrackPending});
-    if (FHeader) FHeader->EndHeaderTracking(false);
+    // What outlives a press ends too: a pending edit and the incremental search (the press's own
+    // state ends by the press, ArmButtonPressEnd).
+    DoStateChange({}, {tsEditPending, tsIncrementalSearching});
     TCustomControl::WMCancelMode(Message);
 }
 

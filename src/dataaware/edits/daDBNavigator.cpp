@@ -8,6 +8,7 @@
 #include "platform/gui/Barrier.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/PressEnd.h"
 #include "platform/gui/Questions.h"
 #include "platform/gui/StdCtrls.h"
 
@@ -582,6 +583,11 @@ void TdaNavButton::StartRepeat() {
     FTimer->SetInterval(Nav ? Nav->RepeatInterval()->InitialDelay : 500);
     FTimer->OnTimer = [this](TObject* Sender) { RepeatTimerTick(Sender); };
     FTimer->SetEnabled(true);
+    // Ended otherwise than by its release, the held button moves no more records.
+    ArmPressEnd(this, [this] {
+        StopRepeat();
+        FreeSpentTimer();
+    });
 }
 
 void TdaNavButton::StopRepeat() {
@@ -622,13 +628,6 @@ void TdaNavButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     FreeSpentTimer();
     TdaSpeedButton::MouseUp(Button, Shift, X, Y);
     if (NavigatorPaintsTransparently()) PaintTransparentBackground();
-}
-
-void TdaNavButton::WMCancelMode(TWMCancelMode& Message) {
-    // The release will not come: the held button moves no more records.
-    StopRepeat();
-    FreeSpentTimer();
-    TdaSpeedButton::WMCancelMode(Message);
 }
 
 void TdaNavButton::CMMouseEnter(TMessage& Message) {

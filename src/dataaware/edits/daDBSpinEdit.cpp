@@ -10,6 +10,7 @@
 #include "platform/base/Strings.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/PressEnd.h"
 
 #include <cmath>
 
@@ -85,6 +86,10 @@ void TdaTimerSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, int 
         FRepeatTimer->OnTimer = [this](TObject* Sender) { TimerExpired(Sender); };
         FRepeatTimer->SetInterval(400);
         FRepeatTimer->SetEnabled(true);
+        // Ended otherwise than by its release, the held half repeats no more.
+        ArmPressEnd(this, [this] {
+            if (FRepeatTimer) FRepeatTimer->SetEnabled(false);
+        });
     }
 }
 
@@ -112,12 +117,6 @@ void TdaTimerSpeedButton::CMMouseEnter(TMessage& Message) {
 void TdaTimerSpeedButton::CMMouseLeave(TMessage& Message) {
     TdaSpinControlButton::CMMouseLeave(Message);
     if (MouseInControl) Left();
-}
-
-void TdaTimerSpeedButton::WMCancelMode(TWMCancelMode& Message) {
-    // The release will not come: the held half repeats no more.
-    if (FRepeatTimer) FRepeatTimer->SetEnabled(false);
-    TdaSpinControlButton::WMCancelMode(Message);
 }
 
 void TdaTimerSpeedButton::Left() {

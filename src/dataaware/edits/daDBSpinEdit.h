@@ -32,7 +32,6 @@ protected:
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void CMMouseEnter(TMessage& Message) override;
     void CMMouseLeave(TMessage& Message) override;
-    void WMCancelMode(TWMCancelMode& Message) override;
 
 private:
     TTimer* FRepeatTimer = nullptr;

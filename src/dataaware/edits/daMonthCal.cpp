@@ -7,6 +7,7 @@
 #include "platform/base/Strings.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Grids.h"
+#include "platform/gui/PressEnd.h"
 #include "platform/gui/Questions.h"
 
 #include <cmath>
@@ -635,6 +636,8 @@ void TdaMonthCalendar::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
         } else {
             SelectDay(Info.Date);
             FSelecting = FOptions.Contains(mdoMultiSelect);
+            // Ended otherwise than by its release, the range follows the pointer no more.
+            if (FSelecting) ArmPressEnd(this, [this] { FSelecting = false; });
         }
         break;
     case dchPrevButton: {
@@ -705,12 +708,6 @@ void TdaMonthCalendar::MouseMove(TShiftState Shift, int X, int Y) {
         }
     }
     if (OnCalMouseMove) OnCalMouseMove(this, Shift, X, Y, HM, HD, HY);
-}
-
-void TdaMonthCalendar::WMCancelMode(TWMCancelMode& Message) {
-    // The release will not come: the range follows the pointer no more.
-    FSelecting = false;
-    TCustomControl::WMCancelMode(Message);
 }
 
 void TdaMonthCalendar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {

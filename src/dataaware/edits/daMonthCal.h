@@ -176,7 +176,6 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void WMCancelMode(TWMCancelMode& Message) override;
     void WMGetDlgCode(TWMGetDlgCode& Message) override;
     void CMFontChanged(TMessage& Message) override;
     void CMVisibleChanged(TMessage& Message) override;

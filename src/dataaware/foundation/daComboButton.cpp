@@ -551,11 +551,6 @@ void TdaComboButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
     UpdateTracking();
 }
 
-void TdaComboButton::WMCancelMode(TWMCancelMode& Message) {
-    EndButtonTracking(*this, FDragging, FState, FDown);
-    TGraphicControl::WMCancelMode(Message);
-}
-
 void TdaComboButton::UpdateTracking() {
     if (!FFlat || !Enabled()) return;
     TPoint P;

@@ -139,7 +139,6 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void WMCancelMode(TWMCancelMode& Message) override;
     void Dispatch(TMessage& Message) override;
     void CMEnabledChanged(TMessage& Message) override;
     void CMMouseEnter(TMessage& Message) override;

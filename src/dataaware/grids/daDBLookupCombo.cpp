@@ -14,6 +14,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/PressEnd.h"
 
 #include <algorithm>
 
@@ -538,7 +539,12 @@ void TdaDBLookupList::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TdaDBLookupList::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    if (Button == mbLeft && FDisplayFld && MouseCoord(X, Y).Y >= FTitleOffset) FSelecting = true;
+    if (Button == mbLeft && FDisplayFld && MouseCoord(X, Y).Y >= FTitleOffset) {
+        FSelecting = true;
+        // Ended otherwise than by its release, the record follows the pointer no more, and no
+        // value is chosen.
+        ArmPressEnd(this, [this] { FSelecting = false; });
+    }
     TdaCustomDBGrid::MouseDown(Button, Shift, X, Y);
     Invalidate();
 }
@@ -559,12 +565,6 @@ void TdaDBLookupList::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     FSelecting = false;
     TdaCustomDBGrid::MouseUp(Button, Shift, X, Y);
     if (WasSelecting) DoListClick();
-}
-
-void TdaDBLookupList::WMCancelMode(TWMCancelMode& Message) {
-    // The release will not come: the record follows the pointer no more, and no value is chosen.
-    FSelecting = false;
-    TdaCustomDBGrid::WMCancelMode(Message);
 }
 
 // ---- TdaPopupGrid --------------------------------------------------------------------------------

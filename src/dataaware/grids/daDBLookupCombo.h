@@ -103,7 +103,6 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void WMCancelMode(TWMCancelMode& Message) override;
     bool IsCellHighlighted(int DataCol, int DataRow, TGridDrawState State, const String& Text) override;
     void LinkActive(bool Value) override;
     // The key and display fields are found first; without a key field the list shows no column.

@@ -7,6 +7,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Menus.h"
+#include "platform/gui/PressEnd.h"
 #include "platform/os/ShellOpen.h"
 
 #include <algorithm>
@@ -749,12 +750,6 @@ void TdaCustomTreeView::WMKillFocus(TWMKillFocus& Message) {
     Invalidate(); // the selection's inactive colour
 }
 
-void TdaCustomTreeView::WMCancelMode(TWMCancelMode& Message) {
-    // The release will not come: the expand button is up again and toggles nothing.
-    if (FButtonNode) EndButtonTracking();
-    TCustomTreeView::WMCancelMode(Message);
-}
-
 void TdaCustomTreeView::TrackExpandButton(int X, int Y) {
     // The button shows pressed while the mouse is held over it (MouseMove); the release decides
     // (MouseUp): over the button it toggles the node, elsewhere nothing happens.
@@ -764,6 +759,10 @@ void TdaCustomTreeView::TrackExpandButton(int X, int Y) {
     FButtonDown = true;
     InvalidateNode(N);
     SetCaptureControl(this);
+    // Ended otherwise than by its release, the button is up again and toggles nothing.
+    ArmPressEnd(this, [this] {
+        if (FButtonNode) EndButtonTracking();
+    });
 }
 
 bool TdaCustomTreeView::OverTrackedButton(int X, int Y) {

@@ -416,7 +416,6 @@ protected:
     // A left press on the label of the node selected before it: the label edit's side of the press.
     void PressOnSelectedLabel(TdaTreeNode* N, TMouseButton Button, TShiftState Shift, const TdaHitTests& Hit);
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void WMCancelMode(TWMCancelMode& Message) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void WMLButtonDblClk(TWMMouse& Message) override;
     void WMKillFocus(TWMKillFocus& Message) override;

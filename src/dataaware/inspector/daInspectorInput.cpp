@@ -11,6 +11,7 @@
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Grids.h"
+#include "platform/gui/PressEnd.h"
 #include "platform/gui/ScrollBars.h"
 
 #include <algorithm>
@@ -511,6 +512,9 @@ void TdaDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
         FSizingIndex = Index;
         FSizingPos = Pos;
         FSizingOfs = Ofs;
+        // Ended otherwise than by its release, the column or row keeps the size the pointer gave
+        // it so far.
+        ArmPressEnd(this, [this] { FSizing = gsNormal; });
         SetCapture(Handle());
         return;
     }
@@ -612,12 +616,6 @@ void TdaDataInspector::SetHotCell(TGridCoord Cell) {
     if (FHotCell.X >= 0) InvalidateCell(FHotCell.X, FHotCell.Y);
     FHotCell = Cell;
     if (Cell.X >= 0) InvalidateCell(Cell.X, Cell.Y);
-}
-
-void TdaDataInspector::WMCancelMode(TWMCancelMode& Message) {
-    // The release will not come: the column or row keeps the size the pointer gave it so far.
-    FSizing = gsNormal;
-    TCustomGrid::WMCancelMode(Message);
 }
 
 void TdaDataInspector::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {

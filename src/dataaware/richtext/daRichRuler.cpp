@@ -2,6 +2,7 @@
 #include "dataaware/richtext/daRichRuler.h"
 
 #include "dataaware/richtext/daRichEdit.h"
+#include "platform/gui/PressEnd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,9 @@ void TdaTrackIcon::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
         FDragging = true;
         FMoved = false;
         FDownX = X;
+        // Ended otherwise than by its release, the icon follows the pointer no more and stays
+        // where it was moved.
+        ArmPressEnd(this, [this] { FDragging = false; });
     }
     TGraphicControl::MouseDown(Button, Shift, X, Y);
 }
@@ -69,12 +73,6 @@ void TdaTrackIcon::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     if (Button != mbLeft || !FDragging) return;
     FDragging = false;
     if (FMoved && OnEndDrag) OnEndDrag(this);
-}
-
-void TdaTrackIcon::WMCancelMode(TWMCancelMode& Message) {
-    // The release will not come: the icon follows the pointer no more and stays where it was moved.
-    FDragging = false;
-    TGraphicControl::WMCancelMode(Message);
 }
 
 // ---- Ruler ------------------------------------------------------------------------------------

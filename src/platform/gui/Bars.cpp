@@ -5,6 +5,7 @@
 #include "platform/base/Strings.h"
 #include "platform/base/Threads.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/PressEnd.h"
 
 #include <algorithm>
 
@@ -664,6 +665,8 @@ void TTrackBar::WMLButtonDown(TWMMouse& Message) {
         PageTowards();
         if (HandleAllocated()) SetTimer(WindowHandle(), RepeatTimer, 200);
     }
+    // Ended otherwise than by its release, the thumb follows the pointer no more, the paging stops.
+    ArmPressEnd(this, [this] { EndPress(); });
     TCustomControl::WMLButtonDown(Message);
 }
 
@@ -686,12 +689,6 @@ void TTrackBar::EndPress() {
 void TTrackBar::WMLButtonUp(TWMMouse& Message) {
     EndPress();
     TCustomControl::WMLButtonUp(Message);
-}
-
-void TTrackBar::WMCancelMode(TWMCancelMode& Message) {
-    // The release will not come: the thumb follows the pointer no more, the paging stops.
-    EndPress();
-    TCustomControl::WMCancelMode(Message);
 }
 
 void TTrackBar::Dispatch(TMessage& Message) {

@@ -3,6 +3,7 @@
 #include "platform/base/Math.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
+#include "platform/gui/PressEnd.h"
 
 #include <algorithm>
 #include <array>
@@ -437,12 +438,15 @@ void TSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     if (Inside) Click();
 }
 
-void BeginButtonTracking(TControl& Button, bool& Tracking, TButtonState& State, bool Down) {
+void BeginButtonTracking(TControl& Button, bool& Tracking, TButtonState& State, const bool& Down) {
     if (!Down) {
         State = bsDown;
         Button.Invalidate();
     }
     Tracking = true;
+    // Ended otherwise than by its release, the button rests as it was and clicks nothing.
+    ArmPressEnd(&Button,
+                [&Button, &Tracking, &State, &Down] { EndButtonTracking(Button, Tracking, State, Down); });
 }
 
 void EndButtonTracking(TControl& Button, bool& Tracking, TButtonState& State, bool Down) {
@@ -450,11 +454,6 @@ void EndButtonTracking(TControl& Button, bool& Tracking, TButtonState& State, bo
     Tracking = false;
     State = Down ? bsExclusive : bsUp;
     Button.Invalidate();
-}
-
-void TSpeedButton::WMCancelMode(TWMCancelMode& Message) {
-    EndButtonTracking(*this, FDragging, FState, FDown);
-    TGraphicControl::WMCancelMode(Message);
 }
 
 void TSpeedButton::CMMouseEnter(TMessage& Message) {

@@ -16,8 +16,8 @@ DECLARE_ENUM(TNumGlyphs, Byte, ngNone, ngOne, ngTwo, ngThree, ngFour)
 DECLARE_ENUM(TButtonState, Byte, bsUp, bsDisabled, bsDown, bsExclusive)
 
 // A graphic button's left press: the tracking begins, and the button shows pressed unless it is
-// held down already.
-void BeginButtonTracking(TControl& Button, bool& Tracking, TButtonState& State, bool Down);
+// held down already; the press ends it (EndButtonTracking) however it ends.
+void BeginButtonTracking(TControl& Button, bool& Tracking, TButtonState& State, const bool& Down);
 // A graphic button's press that ends without its release (a modal run took the mouse): the
 // tracking stops and the button takes its resting look, held down or up; nothing is clicked.
 void EndButtonTracking(TControl& Button, bool& Tracking, TButtonState& State, bool Down);
@@ -106,7 +106,6 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void WMCancelMode(TWMCancelMode& Message) override;
     void CMMouseEnter(TMessage& Message) override;
     void CMMouseLeave(TMessage& Message) override;
 

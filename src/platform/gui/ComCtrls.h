@@ -332,7 +332,6 @@ protected:
     void WMLButtonDblClk(TWMMouse& Message) override;
     void WMLButtonUp(TWMMouse& Message) override;
     void WMMouseMove(TWMMouse& Message) override;
-    void WMCancelMode(TWMCancelMode& Message) override;
     void CMMouseEnter(TMessage& Message) override;
     void CMMouseLeave(TMessage& Message) override;
     void CMTextChanged(TMessage& Message) override;
@@ -689,7 +688,6 @@ protected:
     void WMLButtonDown(TWMMouse& Message) override;
     void WMLButtonUp(TWMMouse& Message) override;
     void WMMouseMove(TWMMouse& Message) override;
-    void WMCancelMode(TWMCancelMode& Message) override;
     void WMSetFocus(TWMSetFocus& Message) override;
     void WMKillFocus(TWMKillFocus& Message) override;
     void Dispatch(TMessage& Message) override;

@@ -4,6 +4,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/Binding.h"
 #include "platform/gui/MessagesPrivate.h"
+#include "platform/gui/PressEnd.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -416,6 +417,15 @@ void TSplitter::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) 
             FSizing = true;
             UpdateSize(X, Y);
             if (FResizeStyle == rsLine || FResizeStyle == rsPattern) ShowLine();
+            // Ended otherwise than by its release, the drag ends where it stands.
+            ArmPressEnd(this, [this] {
+                if (!FSizing) return;
+                HideLine();
+                FSizing = false;
+                FNewSize = FOldSize;
+                if (FControl) FControl->RemoveFreeNotification(this);
+                FControl = nullptr;
+            });
         }
     }
     TGraphicControl::MouseDown(Button, Shift, X, Y);
@@ -443,18 +453,6 @@ void TSplitter::StopSizing() {
     UpdateControlSize();
     if (FControl) FControl->RemoveFreeNotification(this);
     FControl = nullptr;
-}
-
-void TSplitter::WMCancelMode(TWMCancelMode& Message) {
-    // A lost capture ends the drag where it stands.
-    if (FSizing) {
-        HideLine();
-        FSizing = false;
-        FNewSize = FOldSize;
-        if (FControl) FControl->RemoveFreeNotification(this);
-        FControl = nullptr;
-    }
-    TGraphicControl::WMCancelMode(Message);
 }
 
 void TSplitter::Notification(TComponent* AComponent, TOperation Operation) {

@@ -151,7 +151,6 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void WMCancelMode(TWMCancelMode& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     // Dispatchers.
     virtual bool DoCanResize(int& NewSize);

@@ -3,6 +3,7 @@
 #include "platform/base/Math.h"
 #include "platform/base/Format.h"
 #include "platform/base/ScopeGuard.h"
+#include "platform/gui/PressEnd.h"
 
 #include <algorithm>
 
@@ -1016,6 +1017,13 @@ void TCustomGrid::CalcSizingState(int X, int Y, TGridState& State, int& Index, i
 void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TCustomControl::MouseDown(Button, Shift, X, Y);
     if (Button != mbLeft) return;
+    // Ended otherwise than by its release, no sizing, moving or selecting follows the pointer,
+    // and a column or row being moved stays where it was.
+    ArmPressEnd(this, [this] {
+        FGridState = gsNormal;
+        FMoveIndex = -1;
+        StopTimedScroll();
+    });
     if (CanFocus() && !Focused() && !(FInplaceEdit && FInplaceEdit->Focused())) SetFocus();
     TGridState State;
     CalcSizingState(X, Y, State, FSizingIndex, FSizingPos, FSizingOfs);
@@ -1088,15 +1096,6 @@ void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) 
     }
     FMoveIndex = -1;
     TCustomControl::MouseUp(Button, Shift, X, Y);
-}
-
-void TCustomGrid::WMCancelMode(TWMCancelMode& Message) {
-    // The release will not come: no sizing, moving or selecting follows the pointer, and a
-    // column or row being moved stays where it was.
-    FGridState = gsNormal;
-    FMoveIndex = -1;
-    StopTimedScroll();
-    TCustomControl::WMCancelMode(Message);
 }
 
 void TCustomGrid::UpdateTimedScroll(int X, int Y) {

@@ -1,5 +1,6 @@
 // The list box: its items, layout in rows or columns, painting (owner-drawn too), selection by
 // mouse and keys, and its window scroll bar.
+#include "platform/gui/PressEnd.h"
 #include "platform/gui/StdCtrls.h"
 
 #include "platform/base/Math.h"
@@ -870,6 +871,8 @@ void TCustomListBox::WMLButtonDown(TWMMouse& Message) {
         const TShiftState Shift = KeysToShiftState(Message.Keys());
         const bool Toggle = FMultiSelect && (!FExtendedSelect || Shift.Contains(ssCtrl));
         FMouseSelecting = true;
+        // Ended otherwise than by its release, the choice follows the pointer no more.
+        ArmPressEnd(this, [this] { FMouseSelecting = false; });
         UserSelect(I, Shift, Toggle, true);
     }
     TCustomControl::WMLButtonDown(Message);
@@ -912,12 +915,6 @@ void TCustomListBox::WMMouseMove(TWMMouse& Message) {
 void TCustomListBox::WMLButtonUp(TWMMouse& Message) {
     FMouseSelecting = false;
     TCustomControl::WMLButtonUp(Message);
-}
-
-void TCustomListBox::WMCancelMode(TWMCancelMode& Message) {
-    // The release will not come: the choice follows the pointer no more.
-    FMouseSelecting = false;
-    TCustomControl::WMCancelMode(Message);
 }
 
 void TCustomListBox::WMSetFocus(TWMSetFocus& Message) {

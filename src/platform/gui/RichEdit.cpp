@@ -1,4 +1,5 @@
 // The rich edit: its document, editing, layout and painting.
+#include "platform/gui/PressEnd.h"
 #include "platform/gui/RichEdit.h"
 
 #include "platform/base/Encoding.h"
@@ -1778,6 +1779,8 @@ void TCustomRichEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     else
         SetSelection(Shift.Contains(ssShift) ? FAnchor : Pos, Pos);
     FSelecting = true;
+    // Ended otherwise than by its release, the selection follows the pointer no more.
+    ArmPressEnd(this, [this] { FSelecting = false; });
     Invalidate();
 }
 
@@ -1797,12 +1800,6 @@ void TCustomRichEdit::MouseMove(TShiftState Shift, int X, int Y) {
     // Moving on the object that a click selected keeps it selected.
     if (SelLength() == 1 && ObjectFromPos(X, Y) == SelStart()) return;
     SetSelection(FAnchor, PosFromPoint(X, Y));
-}
-
-void TCustomRichEdit::WMCancelMode(TWMCancelMode& Message) {
-    // The press's release will not come: the selection follows the pointer no more.
-    FSelecting = false;
-    TCustomControl::WMCancelMode(Message);
 }
 
 void TCustomRichEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {

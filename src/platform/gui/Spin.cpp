@@ -1,4 +1,5 @@
 // The spin edit, with an edit field of its own (text, caret, selection) drawn on its canvas.
+#include "platform/gui/PressEnd.h"
 #include "platform/gui/Spin.h"
 
 #include "platform/base/Strings.h"
@@ -409,6 +410,8 @@ void TSpinEdit::WMLButtonDown(TWMMouse& Message) {
     } else {
         MoveCaret(IndexAt(P.X), GetKeyState(VK_SHIFT) < 0);
     }
+    // Ended otherwise than by its release, the held arrow stops repeating.
+    ArmPressEnd(this, [this] { EndPress(); });
     TCustomControl::WMLButtonDown(Message);
 }
 
@@ -438,12 +441,6 @@ void TSpinEdit::EndPress() {
 void TSpinEdit::WMLButtonUp(TWMMouse& Message) {
     EndPress();
     TCustomControl::WMLButtonUp(Message);
-}
-
-void TSpinEdit::WMCancelMode(TWMCancelMode& Message) {
-    // The release will not come: the held arrow stops repeating.
-    EndPress();
-    TCustomControl::WMCancelMode(Message);
 }
 
 void TSpinEdit::Dispatch(TMessage& Message) {

@@ -72,7 +72,6 @@ protected:
     void WMLButtonDown(TWMMouse& Message) override;
     void WMLButtonDblClk(TWMMouse& Message) override;
     void WMLButtonUp(TWMMouse& Message) override;
-    void WMCancelMode(TWMCancelMode& Message) override;
     void WMMouseMove(TWMMouse& Message) override;
     void WMSize(TWMSize& Message) override;
     void WMSetCursor(TWMSetCursor& Message) override;

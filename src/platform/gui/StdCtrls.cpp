@@ -1,4 +1,5 @@
 // Labels, buttons, check boxes, radio buttons, group boxes and radio groups.
+#include "platform/gui/PressEnd.h"
 #include "platform/gui/StdCtrls.h"
 
 #include "platform/base/Strings.h"
@@ -385,6 +386,12 @@ void TButtonControl::WMLButtonDown(TWMMouse& Message) {
     FMouseDown = true;
     FMouseInside = true;
     Invalidate();
+    // Ended otherwise than by its release, the button is up again and clicks nothing.
+    ArmPressEnd(this, [this] {
+        if (!FMouseDown) return;
+        FMouseDown = false;
+        Invalidate();
+    });
     TCustomControl::WMLButtonDown(Message);
 }
 
@@ -407,15 +414,6 @@ void TButtonControl::WMLButtonUp(TWMMouse& Message) {
     // The click comes before OnMouseUp, as the system's buttons tell it.
     if (Clicked) Perform(CN_COMMAND, MAKEWPARAM(0, BN_CLICKED), static_cast<LPARAM>(Wnd));
     if (IsWindow(Wnd)) TCustomControl::WMLButtonUp(Message);
-}
-
-void TButtonControl::WMCancelMode(TWMCancelMode& Message) {
-    // The release will not come: the button is up again and clicks nothing.
-    if (FMouseDown) {
-        FMouseDown = false;
-        Invalidate();
-    }
-    TCustomControl::WMCancelMode(Message);
 }
 
 void TButtonControl::WMKeyDown(TWMKeyDown& Message) {

@@ -491,7 +491,6 @@ protected:
     void WMLButtonDown(TWMMouse& Message) override;
     void WMLButtonUp(TWMMouse& Message) override;
     void WMMouseMove(TWMMouse& Message) override;
-    void WMCancelMode(TWMCancelMode& Message) override;
     void WMKeyDown(TWMKeyDown& Message) override;
     void WMKeyUp(TWMKeyUp& Message) override;
     void WMKillFocus(TWMKillFocus& Message) override;
@@ -810,7 +809,6 @@ protected:
     void WMLButtonDblClk(TWMMouse& Message) override;
     void WMLButtonUp(TWMMouse& Message) override;
     void WMMouseMove(TWMMouse& Message) override;
-    void WMCancelMode(TWMCancelMode& Message) override;
     void WMSetFocus(TWMSetFocus& Message) override;
     void WMKillFocus(TWMKillFocus& Message) override;
     void CMFontChanged(TMessage& Message) override;
@@ -1072,7 +1070,6 @@ protected:
     void WMLButtonDown(TWMMouse& Message) override;
     void WMLButtonUp(TWMMouse& Message) override;
     void WMMouseMove(TWMMouse& Message) override;
-    void WMCancelMode(TWMCancelMode& Message) override;
     // CN_HSCROLL / CN_VSCROLL: the new position by the code, OnScroll, Position.
     virtual void CNScroll(TWMScroll& Message);
 

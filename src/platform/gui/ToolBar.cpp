@@ -6,6 +6,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/Binding.h"
 #include "platform/gui/Menus.h"
+#include "platform/gui/PressEnd.h"
 
 #include <algorithm>
 
@@ -288,6 +289,8 @@ void TToolButton::WMLButtonDown(TWMMouse& Message) {
         FPressed = true;
         FMouseInside = true;
         Invalidate();
+        // Ended otherwise than by its release, the button is up again.
+        ArmPressEnd(this, [this] { EndPress(); });
     }
     TGraphicControl::WMLButtonDown(Message);
 }
@@ -316,12 +319,6 @@ void TToolButton::EndPress() {
         FPressed = false;
         Invalidate();
     }
-}
-
-void TToolButton::WMCancelMode(TWMCancelMode& Message) {
-    // The release will not come: the button is up again.
-    EndPress();
-    TGraphicControl::WMCancelMode(Message);
 }
 
 void TToolButton::CMMouseEnter(TMessage& Message) {

@@ -2,6 +2,7 @@
 
 #include "platform/base/Math.h"
 #include "platform/base/ScopeGuard.h"
+#include "platform/gui/PressEnd.h"
 #include "platform/gui/qt/ControlsQt.h"
 #include "platform/gui/qt/GraphicsQt.h"
 #include "platform/gui/MessagesPrivate.h"
@@ -804,7 +805,13 @@ void TScrollBar::WMLButtonDown(TWMMouse& Message) {
         Host.Invalidate = [this] { Invalidate(); };
         FTracker = std::make_unique<TScrollBarTracker>(std::move(Host));
     }
-    if (ScrollBarActive(*FData, Enabled())) FTracker->Start(Message.Pos());
+    if (ScrollBarActive(*FData, Enabled())) {
+        FTracker->Start(Message.Pos());
+        // Ended otherwise than by its release, the tracking stops where it stands.
+        ArmPressEnd(this, [this] {
+            if (FTracker) FTracker->Cancel();
+        });
+    }
     TCustomControl::WMLButtonDown(Message);
 }
 
@@ -819,11 +826,6 @@ void TScrollBar::WMLButtonUp(TWMMouse& Message) {
         FTracker->Release();
     }
     TCustomControl::WMLButtonUp(Message);
-}
-
-void TScrollBar::WMCancelMode(TWMCancelMode& Message) {
-    if (FTracker) FTracker->Cancel();
-    TCustomControl::WMCancelMode(Message);
 }
 
 int TScrollBar::ApplyScrollInfo(const TScrollInfo& Info) {
