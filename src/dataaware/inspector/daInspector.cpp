@@ -637,17 +637,9 @@ void TdaDataInspector::DoCalcCustomEdit(TdaInspectorItem* Item, TWinControl* Cus
     if (OnCalcCustomEdit) OnCalcCustomEdit(this, Item, CustomEdit, AllowCustomEdit);
 }
 
-bool TdaDataInspector::HasFocusInside() const {
-    const HWND F = GetFocus();
-    if (!F) return false;
-    if (F == WindowHandle() && HandleAllocated()) return true;
-    TWinControl* C = FindControl(F);
-    return C && C->Parent() == this;
-}
-
 void TdaDataInspector::PrepareCustomEdit() {
     TdaInspectorItem* It = ActiveItem();
-    if (!It || ComponentState().Contains(csDesigning) || !HasFocusInside()) return;
+    if (!It || ComponentState().Contains(csDesigning) || !HasFocusWithHosted()) return;
     TWinControl* Chosen = nullptr;
     if (It->CustomControl()) {
         Chosen = It->CustomControl();
@@ -900,9 +892,7 @@ void TdaDataInspector::CommitCurrentRow(bool CheckPicture, bool& Cancelled) {
 void TdaDataInspector::MoveToCell(int ACol, int ARow) {
     if (ACol == Col() && ARow == Row()) {
         if (FCustomEdit) {
-            if (Focused() || HasFocusInside()) {
-                if (!Focused() && CanFocus()) SetFocus();
-            }
+            if (HasFocusWithHosted() && !Focused() && CanFocus()) SetFocus();
             HideCustomEdit();
         }
         // The row may have changed its kind meanwhile (a pick list given to a text row).
@@ -1099,7 +1089,7 @@ void TdaDataInspector::DataChanged() {
         SetColCount(FDataColumns + 1);
         LayoutDataColumns();
     }
-    if (FDataLink->Active() && Focused())
+    if (FDataLink->Active() && HasFocusWithHosted())
         MoveToCell(FDataLink->ActiveRecord() + 1, FMouseRow >= 0 ? FMouseRow : Row());
     UpdateRecordScrollBar();
     SyncActiveRecordColumn();
@@ -1126,7 +1116,7 @@ void TdaDataInspector::SyncActiveRecordColumn() {
 void TdaDataInspector::RecordScrolled(int Distance) {
     if (!HandleAllocated()) return;
     const int Old = Col();
-    if (FDataLink->Active() && Focused())
+    if (FDataLink->Active() && HasFocusWithHosted())
         MoveToCell(FDataLink->ActiveRecord() + 1, FMouseRow >= 0 ? FMouseRow : Row());
     UpdateRecordScrollBar();
     SyncActiveRecordColumn();

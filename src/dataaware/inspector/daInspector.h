@@ -599,7 +599,6 @@ private:
     void MoveByRows(int Delta);
     void TabToItem(bool Forward);
     void HandToGrid(Word Key, TShiftState Shift);
-    bool HasFocusInside() const;
 
     std::unique_ptr<TdaInspectorCollection> FItems;
     std::unique_ptr<TdaDataInspectorDataLink> FDataLink;

@@ -165,7 +165,7 @@ void TdaDataInspector::WndProc(TMessage& Message) {
     switch (Message.Msg) {
     case WM_SETFOCUS:
         TCustomGrid::WndProc(Message);
-        if (!FFocused && HasFocusInside()) {
+        if (!FFocused && HasFocusWithHosted()) {
             FFocused = true;
             InstallKeyboardHook();
         }
@@ -488,7 +488,7 @@ void TdaDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
     int ACol, ARow;
     MouseToCell(X, Y, ACol, ARow);
     const bool Double = IsDoubleClick(Button, Shift);
-    if (!(ACol == 0 && ARow == Row() && HasFocusInside())) {
+    if (!(ACol == 0 && ARow == Row() && HasFocusWithHosted())) {
         if (!FocusInspector()) return;
     }
     // An unbound row whose masked text is incomplete keeps the user: a double click there does

@@ -48,7 +48,7 @@ void TdaDataInspector::Paint() {
         FInvalidateOnEndUpdate = true;
         return;
     }
-    if (!HasFocusInside() && InplaceEditor() && InplaceEditor()->Shown() && !InplaceEditor()->Focused()) {
+    if (!HasFocusWithHosted() && InplaceEditor() && InplaceEditor()->Shown() && !InplaceEditor()->Focused()) {
         // Another control is active: the value shows as painted text, not in the editor. Its text
         // was written when the focus left; gaining the focus again shows the editor.
         InplaceEditor()->Hide();

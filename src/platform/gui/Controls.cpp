@@ -2317,6 +2317,10 @@ bool TWinControl::HostsFocusOf(HWND Wnd) const {
     return false;
 }
 
+bool TWinControl::HasFocusWithHosted() const {
+    return HostsFocusOf(GetFocus());
+}
+
 // The focus leaving a hosted control (or a control inside one) for a window its host does not
 // host leaves the host too: the host hears its kill focus, and from there its own host.
 void TWinControl::LeaveHostFor(HWND To) {

@@ -922,6 +922,10 @@ public:
     // such a control): the focus moving there stays with this control and runs none of its
     // exits. Hiding a focused hosted control gives the focus to its host first.
     bool HostsFocusOf(HWND Wnd) const;
+    // Whether the focus is in this control with what it hosts (HostsFocusOf the focus window):
+    // what "the control has the focus" means for a host, whose hosted editor or cell control
+    // holds the focus for it. Focused() is the control's own window alone.
+    bool HasFocusWithHosted() const;
     // After this window's kill focus: the host of this control (or of the nearest parent that has
     // one) hears its own kill focus when the focus goes to a window it does not host.
     void LeaveHostFor(HWND To);
