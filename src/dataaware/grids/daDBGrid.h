@@ -1330,7 +1330,7 @@ private:
     String RichTextCellValue(TField* F);
     // Keys and characters typed on a cell whose control edits it go to the control.
     bool ForwardKeyToControl(Word& Key, TShiftState Shift);
-    bool ForwardCharToControl(Char Ch);
+    bool ForwardCharToControl(Char& Ch);
     TdaDBRichEdit* FTempRichEdit = nullptr;
     bool doneInitControls = false, MakeCustomControlVisible = false, drawingCell = false;
     friend class TdaIniAttributes;

@@ -497,15 +497,18 @@ bool TdaDBGrid::ForwardKeyToControl(Word& Key, TShiftState Shift) {
     return true;
 }
 
-bool TdaDBGrid::ForwardCharToControl(Char Ch) {
+bool TdaDBGrid::ForwardCharToControl(Char& Ch) {
     if (Ch != 8 && Ch < 32) return false;
     if (!DataLink()->Active() || Row() < TitleOffset()) return false;
     const bool Memo = IsMemoField(Col(), Row());
     if (!Memo && !(CanEditGrid() && HasControlInCell(Col(), Row()))) return false;
     TWinControl* C = nullptr;
-    // A control over the cell takes the character, a rich text's edit over a memo cell too.
+    // A control over the cell takes the character, a rich text's edit over a memo cell too. The
+    // grid's key press sees it first, as it sees each later one typed in the control (the host's
+    // step, which the character handed on skips there).
     if ((!Memo || CanEditGrid()) && IsCustomEditCell(Col(), Row(), C) && C->Visible()) {
-        SendKeyTo(FocusCellControl(C), WM_CHAR, Ch);
+        HostedKeyPress(C, Ch);
+        if (Ch != 0) SendKeyTo(FocusCellControl(C), WM_CHAR, Ch);
         return true;
     }
     // Check boxes, pictures and memo cells take no typing.

@@ -135,7 +135,8 @@ void TdaDBGrid::OpenMemoDialog() {
 }
 
 // A character typed at the grid on a cell whose control edits it goes on to that control, after
-// the form's preview has seen it here: the control's preview and host do not see it again.
+// the form's preview and the grid's key press have seen it here: the control's preview and host
+// do not see it again.
 void TdaDBGrid::KeyPress(Char& Key) {
     if (ForwardCharToControl(Key)) {
         Key = 0;
@@ -146,6 +147,7 @@ void TdaDBGrid::KeyPress(Char& Key) {
 
 // One that a control the grid hosts hands over is that control's already.
 void TdaDBGrid::HostedKeyPress(TWinControl* /*Control*/, Char& Key) {
+    TValueScope<bool> Hosted(FHostedChar, true);
     TdaCustomDBGrid::KeyPress(Key);
 }
 

@@ -52,21 +52,25 @@ void TInplaceEdit::FitTextAreaToFont() {
     Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&Loc));
 }
 
-bool TInplaceEdit::HostSeesKey(Word Key, TShiftState /*Shift*/) {
+bool TInplaceEdit::HostSeesKey(Word Key, TShiftState Shift) {
     if (!FGrid) return false;
     switch (Key) {
     case VK_UP:
     case VK_DOWN:
     case VK_PRIOR:
     case VK_NEXT:
-    case VK_RETURN:
         return true;
+    case VK_RETURN:
+        // Ctrl+Enter types its line feed into the editor (a line break where it wraps).
+        return !Shift.Contains(ssCtrl);
     case VK_TAB:
         return FGrid->Options().Contains(goTabs);
     case VK_LEFT:
-        return SelLength() == 0 && SelStart() == 0;
     case VK_RIGHT:
-        return SelLength() == 0 && SelStart() >= GetTextLen();
+        // Across the text's edge only while the editor always shows: otherwise the arrows stay
+        // in the text, and the grid moves the column once the editor is closed.
+        if (!FGrid->Options().Contains(goAlwaysShowEditor) || SelLength() != 0) return false;
+        return Key == VK_LEFT ? SelStart() == 0 : SelStart() >= GetTextLen();
     default:
         return false;
     }
@@ -969,6 +973,7 @@ void TCustomGrid::HostedKeyUp(TWinControl* /*Control*/, Word& Key, TShiftState S
 }
 
 void TCustomGrid::HostedKeyPress(TWinControl* /*Control*/, Char& Key) {
+    TValueScope<bool> Hosted(FHostedChar, true);
     KeyPress(Key);
 }
 
@@ -976,7 +981,8 @@ void TCustomGrid::KeyPress(Char& Key) {
     TCustomControl::KeyPress(Key);
     // Typing over a cell starts its editor with the typed character; a character typed into a
     // control the grid hosts stays with that control.
-    if (!Focused() || Key < u' ' || !FOptions.Contains(goEditing) || !CanEditAcceptKey(Key)) return;
+    if (FHostedChar || !Focused() || Key < u' ' || !FOptions.Contains(goEditing) || !CanEditAcceptKey(Key))
+        return;
     ShowEditor();
     if (FInplaceEdit && FInplaceEdit->Shown()) {
         FInplaceEdit->SelectAll();

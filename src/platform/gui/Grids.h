@@ -236,6 +236,9 @@ protected:
     void WMSize(TWMSize& Message) override;
     void UpdateScrollRange();
     void UpdateEdit();
+    // True while the grid's key press handles a character typed into a control it hosts (or one
+    // it hands on to such a control): that character starts no editor of the grid's.
+    bool FHostedChar = false;
 
 private:
     void ScrollMessage(bool Vert, int Code);

@@ -51,3 +51,6 @@ bool SetSynthKeyboardLayout(const String& Layout);
 void SynthPlaceKeyDown(TWinControl* Control, const String& Place, TShiftState Shift = {});
 void SynthPlaceKeyUp(TWinControl* Control, const String& Place, TShiftState Shift = {});
 void SynthPlaceKey(TWinControl* Control, const String& Place, TShiftState Shift = {});
+// The keycode the X server gives the key at a place ("RTRN" 36), 0 for a place the keyboard
+// descriptions do not name: what a test presses on an X server to compare its road with these.
+int PlaceKeycode(const String& Place);

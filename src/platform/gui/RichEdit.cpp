@@ -1729,7 +1729,10 @@ void TCustomRichEdit::KeyDown(Word& Key, TShiftState Shift) {
         } else {
             return;
         }
-        break;
+        // The chord's control character still comes to the key press (and its handlers), which
+        // types none.
+        LeaveKeyCharacters(Key);
+        return;
     }
     Key = 0;
 }

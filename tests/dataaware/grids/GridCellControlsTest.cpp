@@ -1092,3 +1092,52 @@ TEST(GridCellControlFirstKey, TheKeysTypedAtTheGridAreWhatTheCellsControlHolds) 
         }
     }
 }
+
+// The grid's key press sees every character typed on a cell with a control, the first one (typed
+// at the grid, handed on) as much as those typed into the control after it: what the grid's
+// OnKeyPress makes of each is what the control holds.
+TEST(GridCellControlFirstKey, TheGridsKeyPressSeesTheFirstCharacterAsEveryLaterOne) {
+    enum TKind { kEdit, kCombo, kSpin };
+    const std::pair<TKind, const char*> Kinds[] = {
+        {kEdit, "edit"}, {kCombo, "combo box"}, {kSpin, "spin edit"}};
+    for (const auto& [Kind, Name] : Kinds) {
+        SCOPED_TRACE(Name);
+        TControlForm F(dkMemory);
+        TWinControl* C = nullptr;
+        String Field = u"NAME";
+        switch (Kind) {
+        case kEdit:
+            C = new TdaDBEdit(&F.Form);
+            break;
+        case kCombo:
+            C = new TdaDBComboBox(&F.Form);
+            break;
+        case kSpin:
+            C = new TdaDBSpinEdit(&F.Form);
+            Field = u"COUNT";
+            break;
+        }
+        C->SetName(u"CellControl");
+        F.Grid->ControlType()->Add(Field + u";CustomEdit;CellControl");
+        String Seen;
+        // Letters upper-cased, the digit 1 made a 3.
+        F.Grid->OnKeyPress = [&](TObject*, Char& Key) {
+            Seen += Key;
+            if (Key >= u'a' && Key <= u'z') Key = Char(Key - u'a' + u'A');
+            if (Key == u'1') Key = u'3';
+        };
+        F.Show(Field);
+        ASSERT_TRUE(WaitUntil([&] { return C->Visible(); }));
+        ASSERT_TRUE(F.Grid->Focused());
+        const String Typed = Kind == kSpin ? u"12" : u"ab";
+        for (Char Ch : Typed) {
+            const std::int16_t Scan = VkKeyScan(Ch);
+            ASSERT_NE(Scan, -1);
+            SynthKey(FindControl(GetFocus()), Word(Scan & 0xFF));
+            ProcessMessages();
+        }
+        ASSERT_TRUE(C->HostsFocusOf(GetFocus()));
+        EXPECT_EQ(Seen, Typed);
+        EXPECT_EQ(C->Text(), Kind == kSpin ? u"32" : u"AB");
+    }
+}

@@ -2741,3 +2741,76 @@ TEST(GridInCellEdit, AnEditInsideADataGridConsumesEnter) {
     InGrid->KeyPress(Key);
     EXPECT_EQ(Key, 0);
 }
+
+// Ctrl+Enter in the cell editor is the editor's: a word-wrapped text cell takes a line break,
+// a floating-point cell drops the line feed (no number reads one), and neither ends the edit.
+TEST(GridKeys, CtrlEnterInTheEditorBreaksAWrappedTextAndAFloatCellDropsIt) {
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 460, 300);
+    auto* DS = new TMemDataSet(&Form);
+    DS->FieldDefs().Add(u"NAME", ftString, 40);
+    DS->FieldDefs().Add(u"PRICE", ftFloat);
+    DS->Open();
+    DS->Append();
+    DS->FieldByName(u"NAME")->SetAsString(u"ab");
+    DS->FieldByName(u"PRICE")->SetAsFloat(1.5);
+    DS->Post();
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Grid = new TSelectingGrid(&Form);
+    Grid->SetParent(&Form);
+    Grid->SetBounds(0, 0, 440, 260);
+    Grid->SetOptions(Grid->Options() + TdaDBGridOptions{dgWordWrap} - TdaDBGridOptions{dgAlwaysShowEditor});
+    Form.Show();
+    Grid->SetDataSource(Source);
+    Grid->SetFocus();
+    ProcessMessages();
+    struct TCase {
+        int Column;
+        const char16_t* After;
+    };
+    for (const TCase& C : {TCase{0, u"a\r\nb"}, TCase{1, u"1.5"}}) {
+        SCOPED_TRACE(C.Column == 0 ? "text" : "float");
+        Grid->SelectColumn(C.Column);
+        Grid->SetFocus();
+        KeyMessages(Grid, VK_F2);
+        TInplaceEdit* Ed = Grid->InplaceEditor();
+        ASSERT_TRUE(Ed && WaitUntil([&] { return Ed->Focused(); }));
+        Ed->SetSelStart(1);
+        Ed->SetSelLength(0);
+        SynthKey(Ed, VK_RETURN, TShiftState{ssCtrl});
+        ProcessMessages();
+        ASSERT_TRUE(Grid->EditorMode());
+        ASSERT_TRUE(Ed->Focused());
+        EXPECT_EQ(Ed->Text(), C.After);
+        DS->Cancel();
+        KeyMessages(Ed, VK_ESCAPE);
+    }
+}
+
+// Left at the start of the editor's text and Right at its end stay in the text unless the grid
+// always shows its editor, where they move to the next column.
+TEST(GridKeys, LeftAndRightAtTheEditorsEdgeMoveTheColumnOnlyWhileTheEditorAlwaysShows) {
+    for (const bool Always : {false, true})
+        for (const Word Key : {Word(VK_LEFT), Word(VK_RIGHT)}) {
+            SCOPED_TRACE(std::string(Always ? "always shows" : "shown by F2") +
+                         (Key == VK_LEFT ? ", Left" : ", Right"));
+            TGridFixture Fx(3);
+            TdaDBGridOptions O = Fx.Grid->Options();
+            if (Always)
+                O.Include(dgAlwaysShowEditor);
+            else
+                O.Exclude(dgAlwaysShowEditor);
+            Fx.Grid->SetOptions(O);
+            Fx.Grid->SelectColumn(1);
+            if (!Fx.Grid->EditorMode()) KeyMessages(Fx.Grid, VK_F2);
+            TInplaceEdit* Ed = Fx.Grid->InplaceEditor();
+            ASSERT_TRUE(Ed && WaitUntil([&] { return Ed->Focused(); }));
+            ASSERT_EQ(Ed->Text(), u"name1");
+            Ed->SetSelStart(Key == VK_LEFT ? 0 : 5);
+            Ed->SetSelLength(0);
+            SynthKey(Ed, Key);
+            ProcessMessages();
+            EXPECT_EQ(Fx.Grid->SelectedIndex(), Always ? (Key == VK_LEFT ? 0 : 2) : 1);
+        }
+}

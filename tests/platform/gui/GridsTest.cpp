@@ -437,3 +437,65 @@ TEST_F(GridFixture, WithoutABorderTheCellsTakeTheWholeControl) {
     Grid->SetBorderStyle(Controls::bsSingle);
     EXPECT_EQ(Grid->ClientWidth(), 300);
 }
+
+// Left at the start of the editor's text and Right at its end (Ctrl held or not, mirrored or
+// not) leave the editor for the next column only while the editor always shows; otherwise they
+// stay in the text and the column stays.
+TEST_F(GridFixture, LeftAndRightAtTheEditorsEdgeMoveTheColumnOnlyWhileTheEditorAlwaysShows) {
+    Make();
+    for (const bool Always : {false, true})
+        for (const bool Mirrored : {false, true})
+            for (const Word Key : {Word(VK_LEFT), Word(VK_RIGHT)})
+                for (const bool Ctrl : {false, true}) {
+                    SCOPED_TRACE(std::string(Always ? "always shows" : "shown by F2") +
+                                 (Mirrored ? ", right to left" : "") +
+                                 (Key == VK_LEFT ? ", Left" : ", Right") + (Ctrl ? " with Ctrl" : ""));
+                    Grid->SetBiDiMode(Mirrored ? bdRightToLeft : bdLeftToRight);
+                    TGridOptions O = Grid->Options() + TGridOptions{goEditing};
+                    if (Always)
+                        O.Include(goAlwaysShowEditor);
+                    else
+                        O.Exclude(goAlwaysShowEditor);
+                    Grid->SetOptions(O);
+                    Grid->SetFocus();
+                    Grid->SetRow(2);
+                    Grid->SetCol(2);
+                    Grid->SetEditorMode(true);
+                    TInplaceEdit* Ed = Grid->InplaceEditor();
+                    ASSERT_TRUE(Ed && Ed->Visible());
+                    Ed->SetFocus();
+                    ASSERT_TRUE(Ed->Focused());
+                    ASSERT_EQ(Ed->Text(), u"2:2");
+                    Ed->SetSelStart(Key == VK_LEFT ? 0 : 3);
+                    Ed->SetSelLength(0);
+                    SynthKey(Ed, Key, Ctrl ? TShiftState{ssCtrl} : TShiftState{});
+                    ProcessMessages();
+                    if (Always) {
+                        EXPECT_NE(Grid->Col(), 2);
+                    } else {
+                        EXPECT_EQ(Grid->Col(), 2);
+                        EXPECT_TRUE(Ed->Focused());
+                        EXPECT_EQ(Ed->SelStart(), Key == VK_LEFT ? 0 : 3);
+                    }
+                }
+}
+
+// Ctrl+Enter in the editor is the editor's own (it types a line break where the editor wraps its
+// text); a plain Enter still goes to the grid, which ends the edit.
+TEST_F(GridFixture, CtrlEnterInTheEditorIsTheEditorsOwn) {
+    Make();
+    Grid->SetOptions(Grid->Options() + TGridOptions{goEditing});
+    Grid->SetFocus();
+    Grid->SetRow(1);
+    Grid->SetCol(1);
+    KeyMessages(Grid, VK_F2);
+    TInplaceEdit* Ed = Grid->InplaceEditor();
+    ASSERT_TRUE(Ed && Ed->Focused());
+    SynthKey(Ed, VK_RETURN, TShiftState{ssCtrl});
+    ProcessMessages();
+    EXPECT_TRUE(Grid->EditorMode());
+    EXPECT_TRUE(Ed->Focused());
+    SynthKey(Ed, VK_RETURN);
+    ProcessMessages();
+    EXPECT_FALSE(Grid->EditorMode());
+}

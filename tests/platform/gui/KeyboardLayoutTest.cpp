@@ -2,6 +2,7 @@
 // with the key events made as the X server sends them: a typing key's code follows its place and
 // the layout, never Shift; its release has its press's code; Ctrl without Alt types what the one
 // table of Ctrl's characters says.
+#include "KeyboardLayoutTable.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestDriver.h"
 
@@ -18,74 +19,8 @@
 namespace {
 
 using namespace std::literals;
-
-struct TLayoutKey {
-    const char* Layout;
-    const char* Place; // "" for a key off the typing block
-    TShiftState Shift;
-    Word Code;
-    std::u16string_view Typed; // what the edit takes
-};
-
-const TLayoutKey LayoutKeys[] = {
-    {"us", "AE01", {}, '1', u"1"},
-    {"us", "AE01", {ssShift}, '1', u"!"},
-    {"us", "AE12", {ssShift}, VK_OEM_PLUS, u"+"},
-    {"us", "AB10", {}, VK_OEM_2, u"/"},
-    {"us", "AE12", {ssCtrl}, VK_OEM_PLUS, u""},
-    {"us", "AC11", {ssCtrl}, VK_OEM_7, u""},
-    {"us", "AD11", {ssCtrl}, VK_OEM_4, u"\x1b"},
-    {"us", "BKSL", {ssCtrl}, VK_OEM_5, u"\x1c"},
-    {"us", "", {}, VK_RETURN, u"\r"},
-    {"us", "", {ssCtrl}, VK_RETURN, u"\n"},
-    {"us", "", {ssShift, ssCtrl}, VK_RETURN, u""},
-    {"us", "SPCE", {ssCtrl}, VK_SPACE, u" "},
-    {"us", "", {}, VK_BACK, u"\b"},
-    {"us", "", {ssCtrl}, VK_BACK, u"\x7f"},
-    {"us", "", {ssCtrl}, VK_TAB, u""},
-    {"us", "AE02", {ssShift, ssCtrl}, '2', u"\0"sv},
-    {"us", "AE06", {ssShift, ssCtrl}, '6', u"\x1e"},
-    {"us", "AE06", {ssCtrl}, '6', u""},
-    {"us", "AE11", {ssShift, ssCtrl}, VK_OEM_MINUS, u"\x1f"},
-    {"us", "AE11", {ssCtrl}, VK_OEM_MINUS, u""},
-    {"de", "AD06", {}, 'Z', u"z"},
-    {"de", "AB01", {}, 'Y', u"y"},
-    {"de", "AC10", {}, VK_OEM_1, u"\u00F6"},
-    {"de", "AC11", {}, VK_OEM_7, u"\u00E4"},
-    {"de", "AD12", {}, VK_OEM_6, u"+"},
-    {"de", "AD12", {ssShift}, VK_OEM_6, u"*"},
-    {"de", "AE07", {ssShift}, '7', u"/"},
-    {"de", "AE06", {ssShift}, '6', u"&"},
-    {"de", "AE02", {ssShift, ssCtrl}, '2', u"\0"sv},
-    {"de", "AE06", {ssShift, ssCtrl}, '6', u"\x1e"},
-    {"de", "AB10", {ssShift, ssCtrl}, VK_OEM_2, u"\x1f"},
-    {"de", "AE11", {ssShift, ssCtrl}, VK_OEM_MINUS, u""},
-    {"de", "AD11", {ssCtrl}, VK_OEM_4, u""},
-    {"de", "", {ssCtrl}, VK_RETURN, u"\n"},
-    {"de", "AC11", {ssCtrl}, VK_OEM_7, u""},
-    {"de", "BKSL", {}, VK_OEM_5, u"#"},
-    {"fr", "AE01", {}, '1', u"&"},
-    {"fr", "AE02", {}, '2', u"\u00E9"},
-    {"fr", "AE05", {ssShift}, '5', u"5"},
-    {"fr", "AE02", {ssCtrl}, '2', u""},
-    {"fr", "AE06", {ssShift, ssCtrl}, '6', u"\x1e"},
-    {"fr", "AD01", {}, 'A', u"a"},
-    {"fr", "AC01", {}, 'Q', u"q"},
-    {"fr", "AC10", {}, 'M', u"m"},
-    {"fr", "AB07", {}, VK_OEM_8, u","},
-    {"fr", "BKSL", {}, VK_OEM_5, u"*"},
-    {"fr", "AB10", {}, VK_OEM_2, u"!"},
-    {"ru", "AC04", {}, 'F', u"\u0430"},
-    {"ru", "AD04", {}, 'R', u"\u043A"},
-    {"ru", "AC04", {ssCtrl}, 'F', u"\x06"},
-    {"ru", "AC10", {}, VK_OEM_1, u"\u0436"},
-    {"ru", "AE01", {ssShift}, '1', u"!"},
-    {"tr", "AD08", {}, 'I', u"\u0131"},
-    {"tr", "AD08", {ssShift}, 'I', u"I"},
-    {"tr", "AC11", {}, VK_OEM_7, u"i"},
-    {"tr", "AC10", {}, VK_OEM_1, u"\u015F"},
-    {"tr", "AB10", {ssShift}, VK_OEM_2, u":"},
-};
+using LayoutTable::LayoutKeys;
+using LayoutTable::TLayoutKey;
 
 // An edit that keeps the road of its keys: each key-down's and key-up's code, and each character.
 class TRoadEdit : public TEdit {
@@ -122,7 +57,7 @@ std::string RowName(const TLayoutKey& K) {
     std::string Name = std::string(K.Layout) + "_";
     if (K.Shift.Contains(ssCtrl)) Name += "Ctrl";
     if (K.Shift.Contains(ssShift)) Name += "Shift";
-    return Name + (*K.Place ? std::string(K.Place) : "Key" + std::to_string(K.Code));
+    return Name + K.Place;
 }
 
 } // namespace
@@ -134,11 +69,7 @@ TEST_P(LayoutKey, HasItsPlacesCodeAndTypesItsCharacter) {
     auto* Edit = FocusedRoadEdit(Form);
     ASSERT_TRUE(Edit->Focused());
 
-    // A key off the typing block has no place of the layout: it goes by its code.
-    if (*K.Place)
-        SynthPlaceKey(Edit, Utf8ToString(K.Place), K.Shift);
-    else
-        SynthKey(Edit, K.Code, K.Shift);
+    SynthPlaceKey(Edit, Utf8ToString(K.Place), K.Shift);
 
     const std::vector<Word> Code{K.Code};
     EXPECT_EQ(Edit->Downs, Code);

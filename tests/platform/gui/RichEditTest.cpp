@@ -905,3 +905,30 @@ TEST(RichEditModel, RandomEditsAgreeWithAPlainModelAndKeepTheirLayoutTrue) {
         R.FreeFormatRange();
     }
 }
+
+// Ctrl+A, C, X, V, Z and Y act at their key-down and leave their control characters to the key
+// press, whose handler sees each (and the text gets none of them): by the toolkit's keys.
+TEST_F(TFormFixture, CtrlChordsActAndTheirCharactersReachTheKeyPress) {
+    auto* R = new TRichEdit(Form);
+    R->SetParent(Form);
+    R->SetBounds(8, 8, 300, 200);
+    R->SetText(u"abc");
+    Form->Show();
+    R->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return R->Focused(); }));
+    std::vector<int> Seen;
+    R->OnKeyPress = [&](TObject*, Char& Key) { Seen.push_back(int(Key)); };
+    SynthKey(R, 'A', TShiftState{ssCtrl});
+    EXPECT_EQ(R->SelLength(), 3);
+    SynthKey(R, 'C', TShiftState{ssCtrl});
+    SynthKey(R, 'X', TShiftState{ssCtrl});
+    EXPECT_EQ(U8(R->Text()), "");
+    SynthKey(R, 'V', TShiftState{ssCtrl});
+    SynthKey(R, 'V', TShiftState{ssCtrl});
+    EXPECT_EQ(U8(R->Text()), "abcabc");
+    SynthKey(R, 'Z', TShiftState{ssCtrl});
+    EXPECT_EQ(U8(R->Text()), "abc");
+    SynthKey(R, 'Y', TShiftState{ssCtrl});
+    EXPECT_EQ(U8(R->Text()), "abcabc");
+    EXPECT_EQ(Seen, (std::vector<int>{1, 3, 24, 22, 22, 26, 25}));
+}

@@ -433,6 +433,25 @@ bool SetSynthKeyboardLayout(const String& Layout) {
 
 namespace {
 
+int QtKeyOfControlSym(xkb_keysym_t Sym) {
+    struct TSymKey {
+        xkb_keysym_t Sym;
+        int Key;
+    };
+    static constexpr TSymKey Keys[] = {
+        {XKB_KEY_Return, Qt::Key_Return},
+        {XKB_KEY_KP_Enter, Qt::Key_Enter},
+        {XKB_KEY_Tab, Qt::Key_Tab},
+        {XKB_KEY_ISO_Left_Tab, Qt::Key_Backtab},
+        {XKB_KEY_BackSpace, Qt::Key_Backspace},
+        {XKB_KEY_Escape, Qt::Key_Escape},
+        {XKB_KEY_Delete, Qt::Key_Delete},
+    };
+    for (const TSymKey& K : Keys)
+        if (K.Sym == Sym) return K.Key;
+    return Qt::Key_unknown;
+}
+
 void SendPlaceKey(TWinControl* Control, QEvent::Type Type, const String& Place, TShiftState Shift) {
     TKeyboard& K = TKeyboard::Active();
     TKeyboard::TSent Sent;
@@ -447,10 +466,12 @@ void SendPlaceKey(TWinControl* Control, QEvent::Type Type, const String& Place, 
     if (S) Modifiers |= Qt::ShiftModifier, State |= 0x01;
     if (C) Modifiers |= Qt::ControlModifier, State |= 0x04;
     if (A) Modifiers |= Qt::AltModifier, State |= 0x08;
-    // The toolkit's key of a character is its capital; a key without one has none.
+    // The toolkit's key of a character is its capital; the keys that type a control character
+    // (Enter, Tab, Backspace, Escape, Delete) have keys of their own, as the X server's events
+    // bring them; a key without either has none.
     const uint32_t Ch = xkb_keysym_to_utf32(Sent.Sym);
-    const int QtKey =
-        Ch >= 0x20 && Ch < 0x10000 ? QChar(char16_t(Ch)).toUpper().unicode() : int(Qt::Key_unknown);
+    const int QtKey = Ch >= 0x20 && Ch < 0x10000 && Ch != 0x7F ? QChar(char16_t(Ch)).toUpper().unicode()
+                                                               : QtKeyOfControlSym(Sent.Sym);
     const QString Text = Type == QEvent::KeyPress ? ToQt(Sent.Text) : QString();
     QKeyEvent E(Type, QtKey, Modifiers, Sent.Key, Sent.Sym, State, Text);
     QApplication::sendEvent(W, &E);
@@ -468,6 +489,12 @@ void SynthPlaceKeyUp(TWinControl* Control, const String& Place, TShiftState Shif
     if (Shift.Contains(ssShift)) SetKeyDown(VK_SHIFT, false);
     if (Shift.Contains(ssCtrl)) SetKeyDown(VK_CONTROL, false);
     if (Shift.Contains(ssAlt)) SetKeyDown(VK_MENU, false);
+}
+
+int PlaceKeycode(const String& Place) {
+    TKeyboard::TSent Sent;
+    if (!TKeyboard::Active().Send(ToQt(Place).toLatin1().constData(), false, false, false, Sent)) return 0;
+    return int(Sent.Key);
 }
 
 void SynthPlaceKey(TWinControl* Control, const String& Place, TShiftState Shift) {
