@@ -597,6 +597,16 @@ void TdaPopupGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     if (Button == mbLeft && FCombo->ReadDroppedDown()) FCombo->CloseUp(true);
 }
 
+// The wheel goes to the window under the pointer; over the open list it walks the list through
+// the combo's own step (the highlight moves one row a notch), as over the combo.
+void TdaPopupGrid::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_MOUSEWHEEL && FCombo && FCombo->ReadDroppedDown()) {
+        Message.Result = FCombo->Perform(WM_MOUSEWHEEL, Message.WParam, Message.LParam);
+        return;
+    }
+    TdaDBLookupList::WndProc(Message);
+}
+
 // ---- TdaDBCustomLookupCombo ----------------------------------------------------------------------
 
 TdaDBCustomLookupCombo::TdaDBCustomLookupCombo(TComponent* AOwner)

@@ -151,6 +151,8 @@ public:
 protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // The wheel over the open list is the combo's, which keeps the focus while its list shows.
+    void WndProc(TMessage& Message) override;
 
 private:
     static void Published(TPublisher<TdaPopupGrid>& P);

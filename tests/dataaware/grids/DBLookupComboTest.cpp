@@ -283,6 +283,36 @@ TEST_P(LookupCombo, ArrowKeysOpenOnlyWithAltAndMoveTheOpenList) {
     EXPECT_EQ(F.Cust()->AsInteger(), 2) << "a cancelled list changes nothing";
 }
 
+// A wheel notch over the open list moves its highlight one record, as Down and Up do over the
+// combo; Enter or Tab then take the highlighted record. By the toolkit's wheel over the list.
+TEST_P(LookupCombo, AWheelNotchOverTheOpenListMovesItsHighlightAndEnterOrTabTakeIt) {
+    for (const Word Key : {Word(VK_RETURN), Word(VK_TAB)}) {
+        SCOPED_TRACE(Key == VK_RETURN ? "Enter" : "Tab");
+        TLookupForm F(GetParam());
+        F.Show();
+        F.Key(VK_F4);
+        ProcessMessages();
+        ASSERT_TRUE(F.Combo->ReadDroppedDown());
+        ASSERT_EQ(F.Combo->Text(), u"Bergen Bikes");
+        TdaPopupGrid* G = F.Combo->Grid();
+        const TPoint Middle{G->ClientWidth() / 2, G->ClientHeight() / 2};
+        const std::pair<int, const char16_t*> Notches[] = {
+            {-120, u"Birch Bakery"}, {-120, u"Drammen Dyes"}, {120, u"Birch Bakery"}};
+        for (const auto& [Delta, Shown] : Notches) {
+            SynthWheel(G, Middle, Delta);
+            ProcessMessages();
+            EXPECT_EQ(F.Combo->Text(), Shown) << Delta;
+        }
+        EXPECT_TRUE(F.Combo->ReadDroppedDown());
+        SynthKey(F.Combo, Key);
+        ProcessMessages();
+        EXPECT_FALSE(F.Combo->ReadDroppedDown());
+        EXPECT_EQ(F.Combo->Text(), u"Birch Bakery");
+        EXPECT_NE(F.Combo->LookupValue(), u"2");
+        EXPECT_EQ(F.Cust()->AsString(), F.Combo->LookupValue());
+    }
+}
+
 TEST_P(LookupCombo, AClickInTheListPicksThatRecordAndCloses) {
     TLookupForm F(GetParam());
     F.Show();
