@@ -380,53 +380,57 @@ TEST_P(InspectorBound, ADataSetActionReachesTheDataSourceAndTheLinkIsAnswered) {
 
 // The inspector holds the focus while the control it hosts has it: a record move with a pick-list
 // row's combo focused keeps that row's combo, focused, showing the new record's value, whether
-// the program moves or a navigator button is clicked.
+// the program moves or a navigator button is clicked, with one record shown or two side by side.
 TEST_P(InspectorBound, ARecordMoveKeepsTheFocusedPickListRowsCombo) {
     enum TRoad { rdNextCalled, rdNavigatorClicked };
-    for (const TRoad Road : {rdNextCalled, rdNavigatorClicked}) {
-        SCOPED_TRACE(Road == rdNextCalled ? "Next called" : "navigator's Next clicked");
-        TInspectorForm F(false);
-        TDataSet* DS = MakeDataSet(&F.Form, GetParam());
-        DS->Append();
-        DS->FieldByName(u"ID")->SetAsInteger(2);
-        DS->FieldByName(u"NAME")->SetAsString(u"two");
-        DS->FieldByName(u"ACTIVE")->SetAsString(u"yes");
-        DS->Post();
-        DS->First();
-        auto* Source = new TDataSource(&F.Form);
-        Source->SetDataSet(DS);
-        auto* Nav = new TdaDBNavigator(&F.Form);
-        Nav->SetParent(&F.Form);
-        Nav->SetBounds(100, F.Insp->Height() + 10, 1, 25);
-        Nav->SetDataSource(Source);
-        F.Insp->SetDataSource(Source);
-        ProcessMessages();
-        TdaInspectorItem* Active = F.Insp->GetItemByFieldName(u"ACTIVE");
-        Active->PickList()->Items()->Add(u"yes");
-        Active->PickList()->Items()->Add(u"no");
-        F.Insp->SetFocus();
-        F.Insp->SetActiveItem(Active);
-        ProcessMessages();
-        TdaInspectorComboBox* Combo = F.Insp->DefaultCombo();
-        ASSERT_TRUE(Combo && Combo->Focused());
-        ASSERT_EQ(Combo->Text(), u"no");
-        if (Road == rdNextCalled) {
-            DS->Next();
-        } else {
-            TdaNavButton* Next = nullptr;
-            for (int I = 0; I < Nav->Buttons()->Count(); ++I)
-                if (Nav->Buttons()->Buttons(I)->Style() == nbsNext) Next = Nav->Buttons()->Buttons(I);
-            ASSERT_NE(Next, nullptr);
-            ClickMessages(Nav, TPoint(Next->Left() + Next->Width() / 2, Next->Top() + Next->Height() / 2));
+    for (const int Columns : {1, 2})
+        for (const TRoad Road : {rdNextCalled, rdNavigatorClicked}) {
+            SCOPED_TRACE(std::string(Road == rdNextCalled ? "Next called" : "navigator's Next clicked") +
+                         ", " + std::to_string(Columns) + " data columns");
+            TInspectorForm F(false);
+            F.Insp->SetDataColumns(Columns);
+            TDataSet* DS = MakeDataSet(&F.Form, GetParam());
+            DS->Append();
+            DS->FieldByName(u"ID")->SetAsInteger(2);
+            DS->FieldByName(u"NAME")->SetAsString(u"two");
+            DS->FieldByName(u"ACTIVE")->SetAsString(u"yes");
+            DS->Post();
+            DS->First();
+            auto* Source = new TDataSource(&F.Form);
+            Source->SetDataSet(DS);
+            auto* Nav = new TdaDBNavigator(&F.Form);
+            Nav->SetParent(&F.Form);
+            Nav->SetBounds(100, F.Insp->Height() + 10, 1, 25);
+            Nav->SetDataSource(Source);
+            F.Insp->SetDataSource(Source);
+            ProcessMessages();
+            TdaInspectorItem* Active = F.Insp->GetItemByFieldName(u"ACTIVE");
+            Active->PickList()->Items()->Add(u"yes");
+            Active->PickList()->Items()->Add(u"no");
+            F.Insp->SetFocus();
+            F.Insp->SetActiveItem(Active);
+            ProcessMessages();
+            TdaInspectorComboBox* Combo = F.Insp->DefaultCombo();
+            ASSERT_TRUE(Combo && Combo->Focused());
+            ASSERT_EQ(Combo->Text(), u"no");
+            if (Road == rdNextCalled) {
+                DS->Next();
+            } else {
+                TdaNavButton* Next = nullptr;
+                for (int I = 0; I < Nav->Buttons()->Count(); ++I)
+                    if (Nav->Buttons()->Buttons(I)->Style() == nbsNext) Next = Nav->Buttons()->Buttons(I);
+                ASSERT_NE(Next, nullptr);
+                ClickMessages(Nav,
+                              TPoint(Next->Left() + Next->Width() / 2, Next->Top() + Next->Height() / 2));
+            }
+            ProcessMessages();
+            EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), 2);
+            EXPECT_EQ(F.Insp->ActiveItem(), Active);
+            EXPECT_EQ(F.Insp->CurrentCustomEdit(), Combo);
+            EXPECT_TRUE(Combo->Visible());
+            EXPECT_TRUE(Combo->Focused());
+            EXPECT_EQ(Combo->Text(), u"yes");
         }
-        ProcessMessages();
-        EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), 2);
-        EXPECT_EQ(F.Insp->ActiveItem(), Active);
-        EXPECT_EQ(F.Insp->CurrentCustomEdit(), Combo);
-        EXPECT_TRUE(Combo->Visible());
-        EXPECT_TRUE(Combo->Focused());
-        EXPECT_EQ(Combo->Text(), u"yes");
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DataSets, InspectorBound, testing::Values(dkMemory, dkSQLite), [](const auto& I) {
