@@ -360,7 +360,7 @@ bool TCustomLeanStringTree::ShowsSelectionText(PLeanNode Node) {
     // The drop target on the node is drawn highlighted, whether the tree has the focus or not.
     const bool Selected = Node->States.Contains(vsSelected);
     if (Node == DropTargetNode() && (FLastDropMode == dmOnNode || Selected)) return true;
-    return Selected && (Focused() || TreeOptions()->PaintOptions().Contains(toPopupMode));
+    return Selected && (HasFocusWithHosted() || TreeOptions()->PaintOptions().Contains(toPopupMode));
 }
 
 void TCustomLeanStringTree::PaintNodeContent(TCellPaintInfo& PI) {

@@ -788,7 +788,7 @@ void TBaseLeanTree::DrawNodeImage(TCellPaintInfo& PI, int InfoIndex, bool DoOver
     Overlay.Index = -1;
     if (DoOverlay) FetchCellImage(PI, ikOverlay, iiOverlay, Images());
     const bool CutNode = PI.Node->States.Contains(vsCutOrCopy) && FStates.Contains(tsCutPending);
-    const bool PaintFocused = Focused() || Paint.Contains(toGhostedIfUnfocused);
+    const bool PaintFocused = HasFocusWithHosted() || Paint.Contains(toGhostedIfUnfocused);
     const bool Selected = PI.Node->States.Contains(vsSelected);
     const bool DrawEnabled = !PI.Node->States.Contains(vsDisabled) && Enabled();
     const bool Blended = DrawEnabled && PaintFocused && Paint.Contains(toUseBlendedImages) &&
@@ -840,7 +840,7 @@ void TBaseLeanTree::EraseNodeArea(TCellPaintInfo& PI, bool UseBackground, TRect 
             PaintBackgroundPicture(C, R, Offset);
         } else if (PI.Node->States.Contains(vsSelected) && PI.PaintOptions.Contains(poDrawSelection) &&
                    Sel.Contains(toFullRowSelect) && !Paint.Contains(toUseBlendedSelection)) {
-            const bool Active = Focused() || Paint.Contains(toPopupMode);
+            const bool Active = HasFocusWithHosted() || Paint.Contains(toPopupMode);
             TRect Row = R;
             if (Paint.Contains(toShowHorzGridLines)) --Row.Bottom;
             C->Brush()->SetColor(Active ? FColors->FocusedSelectionColor()
@@ -891,7 +891,7 @@ void TBaseLeanTree::PaintCellBackground(TCellPaintInfo& PI, int, int) {
         }
     }
     const bool FocusedColumn = PI.Column == FFocusedColumn || !Header()->UseColumns();
-    const bool Active = Focused() || Paint.Contains(toPopupMode);
+    const bool Active = HasFocusWithHosted() || Paint.Contains(toPopupMode);
     if ((FocusedColumn || FullRow) && PI.PaintOptions.Contains(poDrawSelection)) {
         bool Draw = false;
         if (PI.Node == FDropTargetNode) {
@@ -1039,7 +1039,7 @@ void TBaseLeanTree::PaintTree(TCanvas* TargetCanvas, TRect Window, TPoint Target
     const bool UseBackground =
         Paint.Contains(toShowBackground) && Options.Contains(poBackground) && BackgroundBitmap();
 
-    if (Paint.Contains(toAlwaysHideSelection) || (!Focused() && Paint.Contains(toHideSelection)))
+    if (Paint.Contains(toAlwaysHideSelection) || (!HasFocusWithHosted() && Paint.Contains(toHideSelection)))
         Options.Exclude(poDrawSelection);
     if (Paint.Contains(toHideFocusRect)) Options.Exclude(poDrawFocusRect);
 

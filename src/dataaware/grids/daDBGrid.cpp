@@ -1633,7 +1633,7 @@ void TdaCustomDBGrid::RecordChanged(TField* Field) {
 bool TdaCustomDBGrid::AcquireFocusForScroll() {
     if (!FAcquireFocus || !CanFocus() || ComponentState().Contains(csDesigning)) return true;
     if (!Focused() && !(InplaceEditor() && InplaceEditor()->Focused())) SetFocus();
-    return Focused() || (InplaceEditor() && InplaceEditor()->Focused());
+    return HasFocusWithHosted();
 }
 
 bool TdaCustomDBGrid::CanEditModify() const {

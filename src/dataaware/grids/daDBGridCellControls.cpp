@@ -176,7 +176,7 @@ bool TdaDBGrid::IsRichEditCell(int ACol, int ARow, TWinControl*& CustomEdit) {
 bool TdaDBGrid::CanEditShow() const {
     if (!TdaCustomDBGrid::CanEditShow()) return false;
     auto* Self = const_cast<TdaDBGrid*>(this);
-    if (Options().Contains(dgAlwaysShowEditor) && !Focused() && InplaceEditor() &&
+    if (Options().Contains(dgAlwaysShowEditor) && !HasFocusWithHosted() && InplaceEditor() &&
         !InplaceEditor()->Visible())
         return false;
     return !Self->HasControlInCell(Col(), Row()) && !IsMemoField(Col(), Row());
@@ -210,7 +210,7 @@ void TdaDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState 
         const bool Highlight = (AState.Contains(gdSelected) ||
                                 (DataLink()->ActiveRecord() == ARow - TitleOffset() + RowOffset() &&
                                  PaintOptions()->ActiveRecordColor() != clNone)) &&
-                               (Options().Contains(dgAlwaysShowSelection) || Focused());
+                               (Options().Contains(dgAlwaysShowSelection) || HasFocusWithHosted());
         TCustomForm* Form = GetParentForm(this);
         if (AState.Contains(gdSelected) && !ComponentState().Contains(csDesigning)) {
             if (C->Parent() == this && Form && Form->ActiveControl() == C) {
@@ -249,7 +249,7 @@ void TdaDBGrid::ShowCellControl() {
         if (FCurrentCustomEdit->Parent() == this) FCurrentCustomEdit->SetVisible(false);
         FCurrentCustomEdit = nullptr;
     }
-    const bool GridFocused = Focused();
+    const bool GridFocused = HasFocusWithHosted();
     if (GridFocused && !SuppressShowEditor && !IsMemoField(Col(), Row()) &&
         Options().Contains(dgAlwaysShowEditor) && !HasControlInCell(Col(), Row())) {
         FCurrentCustomEdit = nullptr;
@@ -305,7 +305,7 @@ void TdaDBGrid::HideControls() {
         MovedAway = true;
         if (CanFocus()) SetFocus();
     }
-    if (!Focused() && MovedAway) Abort();
+    if (!HasFocusWithHosted() && MovedAway) Abort();
     C->SetVisible(false);
 }
 

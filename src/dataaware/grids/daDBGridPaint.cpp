@@ -178,7 +178,7 @@ void TdaCustomDBGrid::PaintActiveRowBackground(TCanvas* ACanvas, const TRect& AR
 }
 
 bool TdaCustomDBGrid::IsCellHighlighted(int /*DataCol*/, int DataRow, TGridDrawState State, const String&) {
-    const bool Focus = FFocused || Focused() || (InplaceEditor() && InplaceEditor()->Focused());
+    const bool Focus = FFocused || HasFocusWithHosted();
     // The current row is the grid's, not the link's active record: that is the painted row now.
     bool Result = State.Contains(gdSelected) ||
                   (FPaintOptions->ActiveRecordColor() != clNone && DataRow == Row() - FTitleOffset);
@@ -473,7 +473,7 @@ void TdaCustomDBGrid::PaintFrame() {
             FillWithBlendBitmap(TRect(First.Left, First.Top, Client.Right, Client.Bottom), -1, Color());
     }
     if (OnBeforePaint) OnBeforePaint(this);
-    const bool HasFocus = Focused() || (InplaceEditor() && InplaceEditor()->Focused());
+    const bool HasFocus = HasFocusWithHosted();
     // Rows outside what is painted now are not drawn (a title's group band stays in its row),
     // unless a handler or the grouping follows every cell drawn.
     const TRect Painted = C->ClipRect();
@@ -641,8 +641,7 @@ void TdaCustomDBGrid::PaintGridLines() {
     // lines off still leaves it while the grid has the focus. A grouped grid draws its own.
     if (FDataLink->Active() && FOptions.Contains(dgRowLines) && !FOptions.Contains(dgRowSelect) &&
         FGroupFieldName.empty() &&
-        (!HaveColumnFlags() || Focused() || (InplaceEditor() && InplaceEditor()->Focused()) ||
-         !(ColumnFlagsOf(Col(), Row()) & 1))) {
+        (!HaveColumnFlags() || HasFocusWithHosted() || !(ColumnFlagsOf(Col(), Row()) & 1))) {
         const TRect Cell = CellRect(Col(), Row());
         if (!Cell.IsEmpty()) {
             const bool White = Col() < int(FCacheColInfo.size())

@@ -464,7 +464,7 @@ void TdaDBLookupList::InvalidateHiliteRow() {
 
 void TdaDBLookupList::Paint() {
     TdaCustomDBGrid::Paint();
-    if (!Focused() || FHiliteRow < 0 || ColCount() <= 0) return;
+    if (!HasFocusWithHosted() || FHiliteRow < 0 || ColCount() <= 0) return;
     const int R = FHiliteRow + FTitleOffset;
     TRect Frame = CellRect(IndicatorOffset(), R);
     const TRect Last = CellRect(ColCount() - 1, R);

@@ -145,7 +145,7 @@ void TdaCustomTreeView::PaintNode(TdaTreeNode* Node, TRect Rect, TdaItemStates S
     const int LinesRight = DrawLinesAndButton(C, Node, Row, LinePos, Mid);
 
     // Colours.
-    const bool Focus = Focused();
+    const bool Focus = HasFocusWithHosted();
     const bool Sel = State.Contains(daisSelected) || Node->Selected();
     const bool Multi = FMultiSelectAttributes->Enabled();
     TdaTreeNode* Drop = NodeOf(GetDropHilight());

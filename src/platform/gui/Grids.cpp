@@ -638,6 +638,7 @@ void TCustomGrid::UpdateEdit() {
         return;
     }
     const bool WasShown = FInplaceEdit->Shown();
+    // The grid's own window: a control the grid hosts keeps the focus it has.
     const bool GridFocused = Focused();
     FInplaceEdit->Move(ClientMirrored(R));
     // The text is read again only for another cell: moving or scrolling keeps what is typed.
@@ -748,7 +749,7 @@ void TCustomGrid::Paint() {
     TGridDrawInfo D;
     CalcDrawInfo(D);
     const TGridRect Sel = Selection();
-    const bool HasFocus = Focused() || (FInplaceEdit && FInplaceEdit->Focused());
+    const bool HasFocus = HasFocusWithHosted();
     std::vector<int> Cols, Rows;
     for (int I = 0; I < FFixedCols; ++I)
         Cols.push_back(I);

@@ -797,7 +797,7 @@ void TCustomTreeView::Paint() {
     C->FillRect(Client);
     const auto& R = Rows();
     const int H = ItemHeight();
-    const bool HasFocus = Focused();
+    const bool HasFocus = HasFocusWithHosted();
     for (int Row = FTopIndex, Y = 0; Row < int(R.size()) && Y < Client.Bottom; ++Row, Y += H) {
         HTREEITEM I = R[Row];
         const TRect RowRect(0, Y, Client.Right, Y + H);
@@ -888,8 +888,8 @@ void TCustomTreeView::DefaultDrawItem(TCanvas* C, HTREEITEM I, const TRect& Row,
     const bool Sel2 = (State & CDIS_SELECTED) || (I->State & TVIS_DROPHILITED);
     C->Font()->Assign(Font());
     if (Sel2) {
-        C->Brush()->SetColor(Focused() || (I->State & TVIS_DROPHILITED) ? clHighlight : clBtnFace);
-        if (Focused() || (I->State & TVIS_DROPHILITED)) C->Font()->SetColor(clHighlightText);
+        C->Brush()->SetColor(HasFocusWithHosted() || (I->State & TVIS_DROPHILITED) ? clHighlight : clBtnFace);
+        if (HasFocusWithHosted() || (I->State & TVIS_DROPHILITED)) C->Font()->SetColor(clHighlightText);
         C->FillRect(T);
     }
     C->Brush()->SetStyle(bsClear);
