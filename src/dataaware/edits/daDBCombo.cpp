@@ -8,6 +8,7 @@
 #include "platform/base/Threads.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/Grids.h"
 #include "platform/gui/Messages.h"
 
 #include <algorithm>
@@ -1078,7 +1079,7 @@ void TdaDBCustomComboBox::KeyDown(Word& Key, TShiftState Shift) {
         // The key edits nothing; the list's search reads its character still (Backspace steps
         // the completed part back).
         LeaveKeyCharacters(Key);
-    } else if (!FListVisible && !daParentIsGrid(this) && (Key == VK_DOWN || Key == VK_UP) &&
+    } else if (!FListVisible && !HostGridOf(this) && (Key == VK_DOWN || Key == VK_UP) &&
                !Shift.Contains(ssAlt)) {
         if (Field() || !ReadOnly()) SelectItemByKey(FItemIndex + (Key == VK_DOWN ? 1 : -1));
         if (OnKeyDown) OnKeyDown(this, Key, Shift);

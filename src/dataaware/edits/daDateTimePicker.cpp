@@ -1101,7 +1101,7 @@ void TdaDBCustomDateTimePicker::CMEnter(TMessage& Message) {
     SetEditRect();
     SetFocused(true);
     // A grid's editor starts each cell at its first part.
-    if (daParentIsGrid(this)) FPos = 1;
+    if (HostGridOf(this)) FPos = 1;
     if (IsBound() && Field()->IsNull()) {
         if (!Text().empty()) SetText(u"");
     } else {
@@ -2210,7 +2210,7 @@ void TdaDBCustomDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TdaDBCustomDateTimePicker::KeyPress(Char& Key) {
-    const bool InGrid = daParentIsGrid(this);
+    const bool InGrid = HostGridOf(this);
     if (!(Key < 32 && Key != VK_BACK) && !CanModify()) {
         Key = 0;
         return;

@@ -74,7 +74,7 @@ bool daParentGridHasOption(const TControl* Control, const char16_t* Option) {
 }
 
 bool daGridHostsKeys(const TWinControl* Control) {
-    return dynamic_cast<TCustomGrid*>(Control->KeyHost()) && !Control->ComponentState().Contains(csDesigning);
+    return HostGridOf(Control) && !Control->ComponentState().Contains(csDesigning);
 }
 
 void daTellGridKeyDown(TControl* Control, Word& Key, TShiftState Shift) {

@@ -874,7 +874,7 @@ void TdaMonthCalendar::ChooseEditYear() {
 void TdaMonthCalendar::WMGetDlgCode(TWMGetDlgCode& Message) {
     // Ctrl with an arrow is the form's (it moves the focus), except in a grid, whose cell the
     // calendar edits.
-    const bool InGrid = dynamic_cast<TCustomGrid*>(Parent()) != nullptr;
+    const bool InGrid = HostGridOf(this) != nullptr;
     Message.Result = GetKeyState(VK_CONTROL) < 0 && !InGrid ? 0 : DLGC_WANTARROWS;
 }
 

@@ -3,6 +3,7 @@
 #include "dataaware/foundation/daStrUtils.h"
 #include "platform/base/Lists.h"
 #include "platform/data/DB.h"
+#include "platform/gui/Grids.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ bool daIsLibraryDataSet(const TObject* Component) {
 }
 
 bool daParentIsGrid(const TControl* Control) {
-    return ParentInherits(Control, u"TCustomGrid");
+    return HostGridOf(Control) != nullptr;
 }
 bool daParentIsInspector(const TControl* Control) {
     return ParentInherits(Control, u"TdaDataInspector");

@@ -1284,7 +1284,7 @@ LRESULT daGridKeyboardHook(int Code, WPARAM WParam, LPARAM LParam) {
     if (Ctrl || Alt || Key == VK_END || Key == VK_DELETE) return 0;
     if (Control == Grid || daHasChildOutsideClient(Control)) return 0;
     const bool Arrow = Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN;
-    if (Arrow && !dynamic_cast<TdaCustomDBGrid*>(Control->Parent())) return 0;
+    if (Arrow && !dynamic_cast<TdaCustomDBGrid*>(HostGridOf(Control))) return 0;
     if (Edit && !EditLetsKeyGo(Edit, Key, Grid->Options().Contains(dgAlwaysShowEditor))) return 0;
     PostMessage(Grid->Handle(), WM_KEYDOWN, Key, 0);
     return 1;

@@ -1662,7 +1662,7 @@ void TdaDBCustomLookupCombo::CNKeyDown(TWMKeyDown& Message) {
     }
     // Closed inside a grid, Tab (when the grid takes Tabs) and Enter give the grid the focus; the
     // grid moves on only for an inspector's Tab and a data grid's Enter that acts as Tab.
-    if (auto* Grid = dynamic_cast<TCustomGrid*>(Parent());
+    if (auto* Grid = HostGridOf(this);
         Grid && !Open && (Key == VK_RETURN || (Key == VK_TAB && Grid->Options().Contains(goTabs)))) {
         const bool Moves = (Key == VK_TAB && daParentIsInspector(this)) ||
                            (Key == VK_RETURN && DBGrid && DBGrid->KeyOptions().Contains(dgEnterToTab));
@@ -1678,8 +1678,7 @@ void TdaDBCustomLookupCombo::CNKeyDown(TWMKeyDown& Message) {
 }
 
 bool TdaDBCustomLookupCombo::HostSeesKey(Word Key, TShiftState Shift) {
-    return Key != VK_RETURN && Key != VK_TAB && daParentIsGrid(this) &&
-           TdaDBCustomCombo::HostSeesKey(Key, Shift);
+    return Key != VK_RETURN && Key != VK_TAB && HostGridOf(this) && TdaDBCustomCombo::HostSeesKey(Key, Shift);
 }
 
 bool TdaDBCustomLookupCombo::HandKeyDownToHost(Word& Key, TShiftState Shift) {
@@ -1696,7 +1695,7 @@ void TdaDBCustomLookupCombo::KeyDown(Word& Key, TShiftState Shift) {
     const Word Pressed = Key;
     // A grid around the closed combo hears of the keys it keeps (its table took its navigation
     // keys before); Escape offers no typed text as a new record meanwhile.
-    if (!Open && daParentIsGrid(this)) {
+    if (!Open && HostGridOf(this)) {
         bool Ends = false;
         if (Key == VK_ESCAPE) {
             TFlagScope Processing(ProcessingNotInList);

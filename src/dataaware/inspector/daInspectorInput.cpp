@@ -293,7 +293,7 @@ void TdaDataInspector::TabToItem(bool Forward) {
         SetActiveItem(N);
         return;
     }
-    if (daParentIsGrid(this)) {
+    if (HostGridOf(this)) {
         HandToGrid(VK_TAB, Forward ? TShiftState{} : TShiftState{ssShift});
         return;
     }
@@ -379,7 +379,7 @@ void TdaDataInspector::KeyDown(Word& Key, TShiftState Shift) {
         if (DS && !AtEnd) {
             HideCustomEdit();
             DS->MoveBy(Key == VK_LEFT ? -1 : 1);
-        } else if (daParentIsGrid(this)) {
+        } else if (HostGridOf(this)) {
             HandToGrid(Key, Shift);
         } else {
             // Unhandled: the key stays with the editor that handed it, which moves its caret.
@@ -389,7 +389,7 @@ void TdaDataInspector::KeyDown(Word& Key, TShiftState Shift) {
     }
     case VK_UP:
         // Inside a grid, the top row hands Up to the grid's previous record, shown from its end.
-        if (Row() <= FirstDataRow() && daParentIsGrid(this)) {
+        if (Row() <= FirstDataRow() && HostGridOf(this)) {
             HandToGrid(VK_UP, Shift);
             MoveToCell(std::max(Col(), 1), LastRow());
         } else
@@ -397,7 +397,7 @@ void TdaDataInspector::KeyDown(Word& Key, TShiftState Shift) {
         break;
     case VK_DOWN:
         // And the last row hands Down to the grid's next record, shown from its start.
-        if (Row() >= LastRow() && daParentIsGrid(this)) {
+        if (Row() >= LastRow() && HostGridOf(this)) {
             FlushContents();
             HandToGrid(VK_DOWN, Shift);
             MoveToCell(std::max(Col(), 1), FirstDataRow());
@@ -915,7 +915,7 @@ bool TdaDataInspectorEdit::HostSeesKey(Word Key, TShiftState Shift) {
     case VK_RIGHT:
         // The inspector folds the item, or hands the arrow to the grid it stands in; one it
         // leaves moves the caret here.
-        return G->DataColumns() <= 1 && (Ctrl || !daParentIsGrid(G));
+        return G->DataColumns() <= 1 && (Ctrl || !HostGridOf(G));
     default:
         return false;
     }

@@ -151,6 +151,12 @@ TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
 
 TCustomGrid::~TCustomGrid() = default;
 
+TCustomGrid* HostGridOf(const TControl* Control) {
+    if (!Control) return nullptr;
+    if (auto* W = dynamic_cast<const TWinControl*>(Control)) return dynamic_cast<TCustomGrid*>(W->KeyHost());
+    return dynamic_cast<TCustomGrid*>(Control->Parent());
+}
+
 namespace {
 // The window timer of the held-button scrolling; descendants keep low ids for their own.
 constexpr UINT_PTR ScrollTimerId = 0x4753;

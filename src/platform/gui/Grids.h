@@ -272,6 +272,11 @@ private:
     TGridCoord FEditCell{-1, -1};
 };
 
+// The grid a control is in, or none: the one way a control asks whether it sits in a grid. A
+// windowed control is in the grid that hosts it (its key host, set where it is placed on a grid);
+// a windowless one, which hosts no keys, in the grid it is placed on.
+TCustomGrid* HostGridOf(const TControl* Control);
+
 using TDrawCellEvent =
     std::function<void(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State)>;
 using TSelectCellEvent = std::function<void(TObject* Sender, int ACol, int ARow, bool& CanSelect)>;
