@@ -715,7 +715,7 @@ void TdaDBCustomEdit::PaintSelf() {
     if (UseRightToLeftAlignment()) C->SetMirrorWidth(ClientWidth());
     const bool Copy = ControlState().Contains(csPaintCopy);
     const bool GridCopy = daIsGridPaintCopy(this);
-    auto* Grid = daParentIsGrid(this) ? dynamic_cast<TCustomGrid*>(Parent()) : nullptr;
+    TCustomGrid* Grid = HostGridOf(this);
     const bool DBGridParent = Parent() && daClassInheritsFrom(Parent()->ClassType(), u"TdaDBGrid");
     const bool InFocusedGrid = ParentIsFocusedDBGrid();
     const bool Transparent = isTransparentEffective();

@@ -744,8 +744,8 @@ void TdaDBCustomDateTimePicker::CreateWnd() {
     TCustomEdit::CreateWnd();
     // A height set in code before the window was made gives way to the font's and border's.
     if (BorderStyle() != Controls::bsNone) {
-        if (!dynamic_cast<TCustomGrid*>(Parent())) AdjustHeight();
-    } else if (AutoSize() && !dynamic_cast<TCustomGrid*>(Parent()))
+        if (!HostGridOf(this)) AdjustHeight();
+    } else if (AutoSize() && !HostGridOf(this))
         FFrame->AdjustHeight();
     PositionButton(); // places the button, then the text beside it
     if (IsTransparentEffective() && Parent()) daClearClipChildren(Parent());
@@ -834,7 +834,7 @@ void TdaDBCustomDateTimePicker::WMPaint(TWMPaint& Message) {
 void TdaDBCustomDateTimePicker::PaintText(TCanvas* C) {
     const bool PaintCopy = ControlState().Contains(csPaintCopy);
     const bool GridCopy = daIsGridPaintCopy(this);
-    auto* Grid = dynamic_cast<TCustomGrid*>(Parent());
+    auto* Grid = HostGridOf(this);
     // 1. The font.
     C->Font()->Assign(Font());
     if (!Enabled() && Color() != clGrayText)

@@ -888,7 +888,7 @@ bool TdaCustomDBGrid::DoShrinkToFit() {
 
 void TdaIButton::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     const int OldWidth = Width(), OldHeight = Height();
-    auto* Grid = dynamic_cast<TdaCustomDBGrid*>(Parent());
+    auto* Grid = dynamic_cast<TdaCustomDBGrid*>(HostGridOf(this));
     // The corner of a right-to-left grid is its top right one.
     const int Left = Grid && Grid->UseRightToLeftAlignment()
                          ? Grid->ClientMirrored(Bounds(0, 0, AWidth, AHeight)).Left
@@ -903,7 +903,7 @@ void TdaIButton::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 
 void TdaIButton::Loaded() {
     TSpeedButton::Loaded();
-    if (auto* Grid = dynamic_cast<TdaCustomDBGrid*>(Parent())) {
+    if (auto* Grid = dynamic_cast<TdaCustomDBGrid*>(HostGridOf(this))) {
         Grid->SetIndicatorButton(this);
         Grid->FIndicatorWidth = Width() - 1;
     }
@@ -946,8 +946,9 @@ void TdaCustomDBGrid::UpdateRowHeights() {
     const int H = Line * FRowHeightPercent / 100;
     if (H != DefaultRowHeight()) SetDefaultRowHeight(H);
     if (FOptions.Contains(dgTitles)) {
-        int T = dynamic_cast<TdaCustomDBGrid*>(Parent()) ? Line * FTitleLines + FTitleLines - 1
-                                                         : TextHeightW(FTitleFont.get()) * FTitleLines + 4;
+        int T = dynamic_cast<TdaCustomDBGrid*>(HostGridOf(this))
+                    ? Line * FTitleLines + FTitleLines - 1
+                    : TextHeightW(FTitleFont.get()) * FTitleLines + 4;
         if (FShowSearchRow) T += SearchRowHeight();
         if (!FOptions.Contains(dgRowLines)) T += 1;
         // The title row holds the corner button.
@@ -1915,7 +1916,7 @@ void TdaCustomDBGrid::WMKillFocus(TWMKillFocus& Message) {
     bool Inside = false;
     for (TWinControl* P = To; P && !Inside; P = P->Parent())
         Inside = P == this;
-    if (!Inside && !dynamic_cast<TdaCustomDBGrid*>(Parent())) RemoveKeyboardHook();
+    if (!Inside && !dynamic_cast<TdaCustomDBGrid*>(HostGridOf(this))) RemoveKeyboardHook();
     TCustomGrid::WMKillFocus(Message);
 }
 

@@ -877,7 +877,7 @@ void TdaDBCustomLookupCombo::BeginFieldEdit() {
     if (!DataSource()) return;
     TFlagScope Skip(SkipDataChange);
     // The data grid around the combo keeps its controls shown while its record starts editing.
-    auto* Grid = dynamic_cast<TdaDBGrid*>(Parent());
+    auto* Grid = dynamic_cast<TdaDBGrid*>(HostGridOf(this));
     bool Unused = false;
     TFlagScope KeepControls(Grid ? Grid->SkipHideControls : Unused);
     DataLink()->Edit();
@@ -1637,7 +1637,7 @@ void TdaDBCustomLookupCombo::CNKeyDown(TWMKeyDown& Message) {
     if (ComponentState().Contains(csDesigning)) return TdaDBCustomCombo::CNKeyDown(Message);
     const Word Key = Message.CharCode();
     const bool Open = ReadDroppedDown();
-    auto* DBGrid = dynamic_cast<TdaCustomDBGrid*>(Parent());
+    auto* DBGrid = dynamic_cast<TdaCustomDBGrid*>(HostGridOf(this));
     // Left to the combo: the key goes on to its key-down and key-press steps.
     const auto LeaveToCombo = [&] { Message.Result = 0; };
     if (Key == VK_ESCAPE && !DBGrid) {
@@ -1830,7 +1830,7 @@ void TdaDBCustomLookupCombo::LookupKeyPress(Char& Key) {
             SelectAll();
             // Escape again leaves a combo that takes no typing, or a closed one in a data grid,
             // for the control around it.
-            auto* DBGrid = dynamic_cast<TdaCustomDBGrid*>(Parent());
+            auto* DBGrid = dynamic_cast<TdaCustomDBGrid*>(HostGridOf(this));
             TCustomForm* Form = GetParentForm(this);
             if (DBGrid && Open && DBGrid->UseRightToLeftAlignment())
                 DBGrid->InvalidateCurrentRow();
@@ -1955,7 +1955,7 @@ void TdaDBCustomLookupCombo::Change() {
 
 void TdaDBCustomLookupCombo::DoEnter() {
     FGrid->FDisplayValue = Text();
-    if (dynamic_cast<TdaDBGrid*>(Parent())) SelectAll();
+    if (dynamic_cast<TdaDBGrid*>(HostGridOf(this))) SelectAll();
     TdaCustomMaskEdit::DoEnter();
     if (!ReadDroppedDown() && !ProcessingNotInList) {
         OldDisplayValue = Text();

@@ -153,7 +153,7 @@ TdaGridSearchEditor::TdaGridSearchEditor(TComponent* AOwner) : TdaDBEdit(AOwner)
 namespace {
 
 TdaCustomDBGrid* GridOf(const TControl* Editor) {
-    return dynamic_cast<TdaCustomDBGrid*>(Editor->Parent());
+    return dynamic_cast<TdaCustomDBGrid*>(HostGridOf(Editor));
 }
 
 } // namespace

@@ -55,7 +55,7 @@ void TdaDataInspector::Paint() {
     }
     const bool Copy = ControlState().Contains(csPaintCopy);
     const bool InGrid = daParentIsGrid(this);
-    auto* DBGrid = dynamic_cast<TdaCustomDBGrid*>(Parent());
+    auto* DBGrid = dynamic_cast<TdaCustomDBGrid*>(HostGridOf(this));
     if (DBGrid && !daIsKindOf(DBGrid, u"TdaDBGrid")) DBGrid = nullptr;
     const bool OwnColors = FOptions.Contains(ovUseOwnBackgroundColors);
     // A grid's copy of this control lands on the cell: the cell's colours stand behind and

@@ -690,7 +690,8 @@ TdaDBRichEdit::~TdaDBRichEdit() {
 // ---- Binding ----------------------------------------------------------------------------------------
 
 bool TdaDBRichEdit::InGrid() const {
-    return Parent() && daClassInheritsFrom(Parent()->ClassType(), u"TdaDBGrid");
+    TCustomGrid* Grid = HostGridOf(this);
+    return Grid && daClassInheritsFrom(Grid->ClassType(), u"TdaDBGrid");
 }
 
 void TdaDBRichEdit::SetDataSource(TDataSource* Value) {

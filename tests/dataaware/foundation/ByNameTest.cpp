@@ -5,6 +5,7 @@
 #include "platform/base/Lists.h"
 #include "platform/data/DB.h"
 #include "platform/data/MemDataSet.h"
+#include "platform/gui/Grids.h"
 #include "platform/gui/StdCtrls.h"
 
 #include <gtest/gtest.h>
@@ -90,12 +91,6 @@ public:
     using TMemDataSet::TMemDataSet;
 };
 
-class TCustomGrid : public TCustomControl {
-    DECLARE_CLASS(TCustomGrid, TCustomControl)
-public:
-    using TCustomControl::TCustomControl;
-};
-
 } // namespace
 
 TEST(ByName, ClassTestsIgnoreCaseAndNull) {
@@ -107,7 +102,7 @@ TEST(ByName, ClassTestsIgnoreCaseAndNull) {
     EXPECT_TRUE(daIsLibraryDataSet(&Table));
     EXPECT_FALSE(daClassInheritsFrom(nullptr, u"TObject"));
 
-    TCustomGrid Grid(nullptr);
+    TDrawGrid Grid(nullptr);
     TEdit Edit(nullptr);
     EXPECT_FALSE(daParentIsGrid(&Edit));
     Edit.SetParent(&Grid);

@@ -4,18 +4,13 @@
 
 #include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/Grids.h"
 #include "platform/gui/StdCtrls.h"
 #include "support/TestDriver.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class TCustomGrid : public TCustomControl {
-    DECLARE_CLASS(TCustomGrid, TCustomControl)
-public:
-    using TCustomControl::TCustomControl;
-};
 
 // A button with the two properties that button effects write by name.
 class TFlatButton : public TGraphicControl {
@@ -62,7 +57,7 @@ TEST(EditFrame, EnablingDropsTheSystemBorderButNotInsideAGrid) {
     Frame.SetEnabled(true);
     EXPECT_EQ(Edit.BorderStyle(), Controls::bsNone);
     EXPECT_TRUE(Frame.IsFrameEffective());
-    auto& Grid = *new TCustomGrid(&Form);
+    auto& Grid = *new TDrawGrid(&Form);
     Grid.SetParent(&Form);
     Edit.SetParent(&Grid);
     EXPECT_FALSE(Frame.IsFrameEffective());
