@@ -181,7 +181,9 @@ void TFiler::DefineBinaryProperty(const String& Name, const std::function<void(T
 void TWriter::DefineProperty(const String& Name, const TReaderProc&, const TWriterProc& WriteData,
                              bool HasData) {
     if (FDefinedNames) {
-        FDefinedNames->push_back(Name);
+        // Only a defined property that writes something stands in for a published one: one that
+        // writes only where the published one does not (an empty list) leaves it its place.
+        if (HasData && WriteData) FDefinedNames->push_back(Name);
         return;
     }
     if (!HasData || !WriteData) return;
