@@ -249,11 +249,11 @@ TEST(Strings, CaseRoutinesFoldEveryLetterAndTheAsciiOnesAToZOnly) {
         {u"\u212a", u"k", 0, false}, {u"_", u"a", 1, false},
     };
     for (const Case& C : Cases) {
-        EXPECT_EQ(CompareText(C.A, C.B), C.Compare) << U8(C.A) << " " << U8(C.B);
-        EXPECT_EQ(CompareText(C.B, C.A), -C.Compare) << U8(C.A) << " " << U8(C.B);
-        EXPECT_EQ(SameText(C.A, C.B), C.Compare == 0) << U8(C.A) << " " << U8(C.B);
-        EXPECT_EQ(AnsiSameText(C.A, C.B), C.Compare == 0) << U8(C.A) << " " << U8(C.B);
-        EXPECT_EQ(AsciiSameText(C.A, C.B), C.AsciiSame) << U8(C.A) << " " << U8(C.B);
+        EXPECT_EQ(CompareText(C.A, C.B), C.Compare) << StringToUtf8(C.A) << " " << StringToUtf8(C.B);
+        EXPECT_EQ(CompareText(C.B, C.A), -C.Compare) << StringToUtf8(C.A) << " " << StringToUtf8(C.B);
+        EXPECT_EQ(SameText(C.A, C.B), C.Compare == 0) << StringToUtf8(C.A) << " " << StringToUtf8(C.B);
+        EXPECT_EQ(AnsiSameText(C.A, C.B), C.Compare == 0) << StringToUtf8(C.A) << " " << StringToUtf8(C.B);
+        EXPECT_EQ(AsciiSameText(C.A, C.B), C.AsciiSame) << StringToUtf8(C.A) << " " << StringToUtf8(C.B);
     }
     EXPECT_GT(AsciiCompareText(u"ä", u"Ä"), 0);
     EXPECT_LT(AnsiCompareStr(u"a", u"A"), 0);
