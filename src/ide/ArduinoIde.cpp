@@ -191,13 +191,13 @@ bool HasWindowOnShow(TChildProcess& Program) {
 
 } // namespace
 
-// The wait for the started IDE (Part 1.114's idle wait and search, mapped). A program that runs and
-// has shown no window yet is still starting (Debian's IDE checks its permissions and starts Java
-// for about half a minute): its window is looked for, the meter running and starting over when
-// full, for as long as it runs, up to ArduinoStartLimit. Once a window of the program is on show
-// (it is idle for input), its main window has the Part's 50 rounds of 200 ms to come. A program
-// that ended stops the search. While one start waits, "Open Arduino IDE " is disabled and starts
-// nothing: a second IDE is never started while the first is still starting.
+// The wait for the started IDE (its wait for idle input, then the search for its window). A program that runs
+// and has shown no window yet is still starting (Debian's IDE checks its permissions and starts Java for
+// about half a minute): its window is looked for, the meter running and starting over when full, for as long
+// as it runs, up to ArduinoStartLimit. Once a window of the program is on show (it is idle for input), its
+// main window has 50 rounds of 200 ms to come. A program that ended stops the search. While one
+// start waits, "Open Arduino IDE " is disabled and starts nothing: a second IDE is never started while the
+// first is still starting.
 void TfrmMain::EmbedArduinoIde() {
     if (FIdeStarting) return;
     if (!CheckArduinoPath()) return;
@@ -290,7 +290,7 @@ void TfrmMain::OpenArduinoReference() {
                u"Morvane", MB_ICONWARNING | MB_OK);
 }
 
-// "Test" (Part 1.114): the IDE's window comes to the front, takes the focus and gets Ctrl+R. The
+// "Test": the IDE's window comes to the front, takes the focus and gets Ctrl+R. The
 // rule: the key goes only while the focus is in the IDE, and the IDE holds the focus when it goes.
 // The IDE is on show with its page alone: its page comes to the front first. The road that ran the
 // action gives the focus back to our window as it ends: the toolkit's menu, closing before its
