@@ -128,16 +128,10 @@ function(morvane_test target)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${target} PRIVATE MORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     morvane_precompile(${target})
-    # The tests' own code needs no more than light optimisation, which compiles in far less time;
-    # the libraries under test keep the build's own level.
-    target_compile_options(${target} PRIVATE -O1)
-    # In the sanitizer build the libraries under test carry every check. The tests' own code keeps
-    # the address checks (a test that frees what it still uses fails), but not the undefined
-    # behaviour checks, which would cost half again of its compile time to watch the tests' own
-    # arithmetic.
-    if(MORVANE_SANITIZE)
-        target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
-    endif()
+    # The tests' own code needs no optimisation: unoptimised it compiles in half the time of
+    # light optimisation, and the time of a test goes to the code under test, which keeps the
+    # build's own level.
+    target_compile_options(${target} PRIVATE -O0)
     # A picture test that fails saves its pictures beside CTest's log (tests/support/PictureCompare.h).
     set(pictures "MORVANE_FAILED_PICTURES=${CMAKE_BINARY_DIR}/Testing/Pictures")
     # DISABLED_ tests are helpers that other tests start in a process of their own.

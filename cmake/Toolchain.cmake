@@ -16,9 +16,16 @@ add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
     # Precompiled headers and ccache get on only with these sloppiness settings.
+    # The tests' own code compiles alike in the ordinary and the sanitized build (tests/): the
+    # second build finds it in the cache when the cache sees one file by one name in both, so
+    # paths inside a build folder are taken relative to it (MORVANE_CCACHE_BASEDIR names a wider
+    # folder, for checkouts that share a cache) and the compiler's own folder is not part of what
+    # is cached.
+    set(MORVANE_CCACHE_BASEDIR "${CMAKE_BINARY_DIR}" CACHE PATH "Paths under this folder are cached as relative ones")
     set(CMAKE_CXX_COMPILER_LAUNCHER
         ${CMAKE_COMMAND} -E env
         "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+        "CCACHE_BASEDIR=${MORVANE_CCACHE_BASEDIR}" CCACHE_NOHASHDIR=1
         ${CCACHE_PROGRAM})
 endif()
 
@@ -41,11 +48,14 @@ function(morvane_program_link target)
     endif()
 endfunction()
 
-# The sanitizer build (scripts/test asan): memory errors, leaks and undefined behaviour fail the
-# test that meets them.
+# The sanitizer build (scripts/test asan): memory errors, leaks and undefined behaviour in the
+# programs' code fail the test that meets them. The code under src/ is compiled with the checks
+# (the top CMakeLists.txt takes them off again before tests/); every program links the runtime,
+# which also checks what the tests' own code hands to the C library.
 option(MORVANE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+# -O1 keeps the checks and the stack traces and builds in little more than half the time.
+set(MORVANE_SANITIZE_OPTIONS -O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 if(MORVANE_SANITIZE)
-    # -O1 keeps the checks and the stack traces and builds in little more than half the time.
-    add_compile_options(-O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_compile_options(${MORVANE_SANITIZE_OPTIONS})
     add_link_options(-fsanitize=address,undefined)
 endif()

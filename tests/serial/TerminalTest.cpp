@@ -796,13 +796,12 @@ TEST_P(TerminalFlood, AFloodKeepsTheWindowAndTheProcessWithinBounds) {
     std::printf("[ measured ] resident memory at 10,000 lines %ld KiB, grown by %ld KiB over the next %d "
                 "lines (allowed: %d KiB)\n",
                 Warm, Most - Warm, Lines - DefaultRxLineLimit, 32 * 1024);
-#ifndef __SANITIZE_ADDRESS__
-    EXPECT_LT(Most - Warm, 32 * 1024) << "KiB grown: " << Most - Warm;
-#else
     // The address sanitizer holds every freed block in its quarantine (256 MB) before it reuses
-    // it, so resident memory says nothing about what the terminal keeps; the ordinary build
-    // checks it, and this one checks the pane's and the log's bounds above.
-#endif
+    // it, so resident memory says nothing there about what the terminal keeps; the ordinary build
+    // checks it, and the sanitized one the pane's and the log's bounds above.
+    if (!AddressSanitizerRuns()) {
+        EXPECT_LT(Most - Warm, 32 * 1024) << "KiB grown: " << Most - Warm;
+    }
     // A smaller limit cuts at once.
     Term->edtRxLineLimit->SetValue(100);
     EXPECT_EQ(Term->RxLineLimit(), 100);
@@ -875,10 +874,10 @@ TEST_F(TerminalOnALine, AnEndlessLineContinuesOnNewLinesAndThePaneStaysBounded) 
     std::printf("[ measured ] resident memory with the pane full %ld KiB, grown by %ld KiB over the rest of "
                 "the flood\n",
                 Full, Most - Full);
-#ifndef __SANITIZE_ADDRESS__
     // Held in one line, 3.8 MB of text more would take the process tens of megabytes.
-    EXPECT_LT(Most - Full, 16 * 1024) << "KiB grown: " << Most - Full;
-#endif
+    if (!AddressSanitizerRuns()) {
+        EXPECT_LT(Most - Full, 16 * 1024) << "KiB grown: " << Most - Full;
+    }
 }
 
 TEST(Terminal, BaudRatesWithoutAPortValueAreUserRates) {

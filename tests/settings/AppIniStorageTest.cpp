@@ -620,16 +620,13 @@ TEST(LargeSettingsFile, CostsMemoryInProportionToItsSize) {
             Read = ProcessStatusKiB("VmHWM:") - Before;
         }
         const long Closed = ProcessStatusKiB("VmHWM:") - Before;
-#ifndef __SANITIZE_ADDRESS__
+        // Under the address sanitizer resident memory says nothing about what the store keeps;
+        // the ordinary build checks it.
+        if (AddressSanitizerRuns()) continue;
         const long KiB = long(Size / 1024);
         EXPECT_LT(Read, KiB * 3) << S.Name << ": " << Read << " KiB for " << KiB << " KiB read";
         EXPECT_LT(Closed, KiB * 5) << S.Name << ": " << Closed << " KiB for " << KiB
                                    << " KiB read and written";
-#else
-        // The address sanitizer's redzones and its quarantine of freed blocks make resident
-        // memory say nothing about what the store keeps; the ordinary build checks it.
-        (void)Read, (void)Closed;
-#endif
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fstream>
 #include <malloc.h>
 #include <string>
@@ -28,4 +29,12 @@ inline std::size_t HeapInUse() {
     malloc_trim(0);
     const struct mallinfo2 M = mallinfo2();
     return M.uordblks + M.hblkhd;
+}
+
+// Whether the address sanitizer's runtime runs this process (the sanitized build). The tests' own
+// code is compiled alike in both builds, so this is asked of the process, not of the compiler: its
+// allocator keeps freed blocks in a quarantine and pads every block, so resident memory says nothing
+// there about what the code under test keeps.
+inline bool AddressSanitizerRuns() {
+    return dlsym(RTLD_DEFAULT, "__asan_init") != nullptr;
 }

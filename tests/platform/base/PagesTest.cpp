@@ -1,4 +1,5 @@
 #include "platform/base/Pages.h"
+#include "support/ProcessMemory.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -81,12 +82,8 @@ TEST_P(HeapBefore, TheHeapGoesOnInAStretchAskedForLargePagesAndHoldsWhatIsStored
             std::free(Large);
             (void)After;
         }
-#if defined(__SANITIZE_ADDRESS__)
         // The sanitizer's allocator keeps its blocks outside the heap: nothing is asked for.
-        const bool Expected = false;
-#else
-        const bool Expected = !Mode.empty();
-#endif
+        const bool Expected = !AddressSanitizerRuns() && !Mode.empty();
         const auto HeapEndBefore = reinterpret_cast<std::uintptr_t>(sbrk(0));
         if (BackStartHeapWithLargePages(std::size_t(8) << 20) != Expected) return 1;
         if (!Expected) return 0;
