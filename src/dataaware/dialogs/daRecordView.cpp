@@ -15,6 +15,7 @@
 #include "platform/base/Math.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/Grids.h"
 #include "platform/gui/Questions.h"
 
 #include <algorithm>
@@ -628,7 +629,7 @@ void TdaRecordViewDialog::ReturnBorrowedControls() {
         C->SetBounds(B.Left, B.Top, B.Width, B.Height);
         C->SetVisible(B.Visible);
         // Controls that live in a grid's cells are drawn flat there.
-        if (B.Parent && daIsKindOf(B.Parent, u"TdaDBGrid") && !ComponentState().Contains(csDesigning)) {
+        if (daIsKindOf(HostGridOf(C), u"TdaDBGrid") && !ComponentState().Contains(csDesigning)) {
             daSetOrdPropByName(C, u"Ctl3D", 0);
             daSetBorderStyle(C, false);
             if (TdaButtonEffects* E = TdaButtonEffects::Get(C)) {

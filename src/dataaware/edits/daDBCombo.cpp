@@ -53,7 +53,7 @@ void TdaComboDlgButton::Paint() {
     UpdateStateForPaint();
     C->FMouseInButtonControl = FMouseInControl;
     const bool Themed = daThemesActive(C);
-    const bool GridParent = C->Parent() && daClassInheritsFrom(C->Parent()->ClassType(), u"TdaDBGrid");
+    const bool GridParent = daIsKindOf(HostGridOf(C), u"TdaDBGrid");
     const TdaButtonEffects* Effects = C->ButtonEffects();
     bool UseDefault = true;
     // An open drop-down keeps its button pushed.
@@ -437,7 +437,7 @@ void TdaDBCustomCombo::WndProc(TMessage& Message) {
 // with the themed list look, the press does not take the focus first.
 void TdaDBCustomCombo::ToggleByMousePress(TMessage& Message) {
     const TWMMouse M(Message);
-    const bool InGrid = Parent() && daClassInheritsFrom(Parent()->ClassType(), u"TdaCustomDBGrid");
+    const bool InGrid = daIsKindOf(HostGridOf(this), u"TdaCustomDBGrid");
     bool Toggle = true;
     if (!InGrid && !IsThemedListLook()) {
         if (CanFocus() && !Focused()) SetFocus();

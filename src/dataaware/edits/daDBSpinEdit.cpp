@@ -9,6 +9,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/Grids.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/PressEnd.h"
 
@@ -43,7 +44,7 @@ void TdaTimerSpeedButton::Paint() {
         return;
     }
     UpdateStateForPaint();
-    const bool GridParent = Edit->Parent() && daClassInheritsFrom(Edit->Parent()->ClassType(), u"TdaDBGrid");
+    const bool GridParent = daIsKindOf(HostGridOf(Edit), u"TdaDBGrid");
     const TdaButtonEffects* Effects = Edit->ButtonEffects();
     const bool Pressed = FState == bsDown || FState == bsExclusive;
     TCanvas* C = Canvas();
@@ -339,7 +340,7 @@ void TdaDBSpinEdit::CreateParams(TCreateParams& Params) {
 void TdaDBSpinEdit::PlaceButton() {
     // Right to left the button stands at the left edge, where the painted text keeps clear of it.
     const int W = FButton->Width();
-    const int G = Parent() && daClassInheritsFrom(Parent()->ClassType(), u"TdaCustomDBGrid") ? 0 : 1;
+    const int G = daIsKindOf(HostGridOf(this), u"TdaCustomDBGrid") ? 0 : 1;
     int X, Y, H;
     if (BorderStyle() != Controls::bsNone && Ctl3D()) {
         X = Width() - W - 4;
@@ -552,7 +553,7 @@ bool TdaDBSpinEdit::IsValidChar(Char Key) {
 }
 
 bool TdaDBSpinEdit::ArrowsGoToGrid(TShiftState Shift) const {
-    const bool InGrid = Parent() && daClassInheritsFrom(Parent()->ClassType(), u"TdaCustomDBGrid");
+    const bool InGrid = daIsKindOf(HostGridOf(this), u"TdaCustomDBGrid");
     const bool Whole = SelStart() == 0 && SelLength() == GetTextLen();
     return InGrid && Whole && !Shift.Contains(ssAlt);
 }

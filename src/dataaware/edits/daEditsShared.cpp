@@ -67,7 +67,7 @@ bool daDataLinkUpdateAction(TDataLink& Link, TBasicAction* Action) {
 }
 
 bool daParentGridHasOption(const TControl* Control, const char16_t* Option) {
-    TWinControl* Grid = Control ? Control->Parent() : nullptr;
+    TCustomGrid* Grid = HostGridOf(Control);
     if (!Grid || !daIsKindOf(Grid, u"TdaDBGrid") || !IsPublishedProp(Grid, u"Options")) return false;
     const String Options = u"," + GetSetProp(Grid, u"Options", false) + u",";
     return Pos(u"," + String(Option) + u",", Options) > 0;
@@ -78,7 +78,7 @@ bool daGridHostsKeys(const TWinControl* Control) {
 }
 
 void daTellGridKeyDown(TControl* Control, Word& Key, TShiftState Shift) {
-    TWinControl* Grid = Control ? Control->Parent() : nullptr;
+    TCustomGrid* Grid = HostGridOf(Control);
     if (!Grid || !Grid->OnKeyDown) return;
     // A key the grid handed to its control has been through the grid's OnKeyDown.
     if (auto* W = dynamic_cast<TWinControl*>(Control); W && W->HandlingHandedKey()) return;

@@ -4,6 +4,7 @@
 #include "dataaware/foundation/daDrawUtils.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Grids.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/Themes.h"
@@ -705,7 +706,7 @@ TRect TdaComboButton::ThemedDropDownRect(TRect& Clip, int& Part) {
     // The part's own edges would stand beside the owner's frame; they are pushed out of sight.
     // Inside a grid's editor (or without an owner on a form) only the bottom and left move.
     const TWinControl* Outer = Parent() ? Parent()->Parent() : nullptr;
-    if (!Outer || !Outer->Parent() || daIsKindOf(Outer->Parent(), u"TCustomGrid")) {
+    if (!Outer || !Outer->Parent() || HostGridOf(Outer)) {
         R.Bottom += 1;
         if (daIsVistaOrLater()) R.Left -= 1;
     } else {

@@ -792,7 +792,7 @@ TAlignment TdaDBCustomLookupCombo::PaintAlignment() const {
 int TdaDBCustomLookupCombo::PaintTextTop(bool InGrid, bool InDBGrid) const {
     if (daParentIsInspector(this) || !InGrid) return 1;
     if (ParentIsFocusedDBGrid()) return BorderStyle() == Controls::bsSingle ? 3 : 2;
-    const auto* G = dynamic_cast<const TdaCustomDBGrid*>(Parent());
+    const auto* G = dynamic_cast<const TdaCustomDBGrid*>(HostGridOf(this));
     return InDBGrid && G && G->Options().Contains(dgRowLines) ? 2 : 1;
 }
 

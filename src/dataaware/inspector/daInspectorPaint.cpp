@@ -60,7 +60,7 @@ void TdaDataInspector::Paint() {
     const bool OwnColors = FOptions.Contains(ovUseOwnBackgroundColors);
     // A grid's copy of this control lands on the cell: the cell's colours stand behind and
     // for the texts.
-    TCanvas* Behind = daIsGridPaintCopy(this) ? static_cast<TCustomGrid*>(Parent())->Canvas() : nullptr;
+    TCanvas* Behind = daIsGridPaintCopy(this) ? HostGridOf(this)->Canvas() : nullptr;
     FPaintCopyTextColor = Behind ? Behind->Font()->Color() : clNone;
     FUseTempCanvas = true;
     TScopeExit EndTemp([&] { FUseTempCanvas = false; });
@@ -572,7 +572,7 @@ void TdaDataInspector::DrawCell(int ACol, int ARow, const TRect& R, TGridDrawSta
     if (FOptions.Contains(ovHideVertDataLines)) Fill.Left -= 1;
     const TColor Active = FPaintOptions->ActiveRecordColor();
     const bool Current = ACol == Col();
-    if (daIsKindOf(Parent(), u"TdaDBGrid")) {
+    if (daIsKindOf(HostGridOf(this), u"TdaDBGrid")) {
         // The cell shows what lies under it: the grid's background or the inspector's own.
     } else if (FPaintOptions->AlternatingRowColor() != clNone && (ARow & 1) &&
                FPaintOptions->AlternatingRowRegions().Contains(Current ? arrActiveDataColumn

@@ -9,6 +9,7 @@
 #include "platform/base/Strings.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Grids.h"
 #include "platform/gui/Printers.h"
 #include "platform/gui/Questions.h"
 #include "platform/os/ShellOpen.h"
@@ -460,7 +461,7 @@ void TdaCustomRichEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X,
     TCustomRichEdit::MouseDown(Button, Shift, X, Y);
     if (!IsDoubleClick(Button, Shift)) return;
     // Inside a data grid the cell is too small to edit in: the editor window opens.
-    if (Parent() && daClassInheritsFrom(Parent()->ClassType(), u"TdaDBGrid"))
+    if (daIsKindOf(HostGridOf(this), u"TdaDBGrid"))
         Execute();
     else
         ObjectDoubleClick(X, Y);
