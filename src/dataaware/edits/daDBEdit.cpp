@@ -277,7 +277,7 @@ void TdaCustomMaskEdit::SetEditRect() {
         Loc.Top = 1;
     } else if (Borderless && daParentIsGrid(this)) {
         Loc.Left = 2;
-        Loc.Top = daClassInheritsFrom(Parent()->ClassType(), u"TdaDBGrid") ? 1 : 2;
+        Loc.Top = daIsKindOf(HostGridOf(this), u"TdaDBGrid") ? 1 : 2;
     } else if (FFrame->Enabled()) {
         FFrame->GetEditRectForFrame(Loc);
     } else if (!Borderless) {
@@ -716,7 +716,7 @@ void TdaDBCustomEdit::PaintSelf() {
     const bool Copy = ControlState().Contains(csPaintCopy);
     const bool GridCopy = daIsGridPaintCopy(this);
     TCustomGrid* Grid = HostGridOf(this);
-    const bool DBGridParent = Parent() && daClassInheritsFrom(Parent()->ClassType(), u"TdaDBGrid");
+    const bool DBGridParent = daIsKindOf(Grid, u"TdaDBGrid");
     const bool InFocusedGrid = ParentIsFocusedDBGrid();
     const bool Transparent = isTransparentEffective();
     const bool FrameOn = Frame()->IsFrameEffective();
@@ -793,10 +793,10 @@ void TdaDBCustomEdit::PaintSelf() {
         }
         if (InFocusedGrid) {
             TMethod Event;
-            daGetOnCalcCellColors(Parent(), Event);
+            daGetOnCalcCellColors(Grid, Event);
             using TCalc = std::function<void(TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*)>;
             if (const TCalc Calc = Event.As<TCalc>())
-                Calc(Parent(), F, TGridDrawState(), true, C->Font(), C->Brush());
+                Calc(Grid, F, TGridDrawState(), true, C->Font(), C->Brush());
         }
     }
     if (PasswordChar() != 0) Shown = String(Shown.size(), PasswordChar());
@@ -882,7 +882,7 @@ void TdaDBCustomEdit::PaintSelf() {
 }
 
 bool TdaDBCustomEdit::ParentIsFocusedDBGrid() const {
-    return Parent() && daClassInheritsFrom(Parent()->ClassType(), u"TdaDBGrid") && Parent()->Focused();
+    return daIsKindOf(FocusedHostGridOf(this), u"TdaDBGrid");
 }
 
 void TdaDBCustomEdit::SetDataSource(TDataSource* Value) {
@@ -1377,9 +1377,8 @@ void TdaDBCustomEdit::KeyPress(Char& Key) {
         Invalidate();
         Key = 0;
         // A data grid's cell control gives the focus back to its grid.
-        if (Parent() && daClassInheritsFrom(Parent()->ClassType(), u"TdaCustomDBGrid") &&
-            Parent()->CanFocus())
-            Parent()->SetFocus();
+        if (TCustomGrid* Grid = HostGridOf(this); daIsKindOf(Grid, u"TdaCustomDBGrid") && Grid->CanFocus())
+            Grid->SetFocus();
         break;
     default:
         FDataLink->Edit();
@@ -1485,9 +1484,7 @@ void TdaDBCustomEdit::WndProc(TMessage& Message) {
     case WM_VSCROLL:
         // A see-through edit scrolls the text it shows focused: the unfocused one is a picture;
         // a data grid's cell control is scrolled as the cell being edited.
-        if (!HasFocus() &&
-            (isTransparentEffective() ||
-             daClassInheritsFrom(Parent() ? Parent()->ClassType() : nullptr, u"TdaCustomDBGrid")) &&
+        if (!HasFocus() && (isTransparentEffective() || daIsKindOf(HostGridOf(this), u"TdaCustomDBGrid")) &&
             CanFocus())
             SetFocus();
         TdaCustomMaskEdit::WndProc(Message);

@@ -214,7 +214,7 @@ void TdaDateComboButton::Paint() {
     if (daIsGridPaintCopy(P) && !daIsDesigning(P)) return;
     P->FMouseInButtonControl = MouseInControl();
     const bool Themed = OwnerThemed();
-    const bool Hot = MouseInControl() || P->FFocused || daIsKindOf(P->Parent(), u"TdaDBGrid");
+    const bool Hot = MouseInControl() || P->FFocused || daIsKindOf(HostGridOf(P), u"TdaDBGrid");
     bool Handled = false;
     if ((Glyph()->Empty() || Hot) && !(P->FButtonEffects->Transparent() && P->FButtonStyle == cbsDownArrow) &&
         !Themed) {
@@ -693,7 +693,7 @@ void TdaDBCustomDateTimePicker::SetEditRect() {
         Loc.Top = 1;
     } else if (BorderStyle() == Controls::bsNone && daParentIsGrid(this)) {
         Loc.Left = 2;
-        Loc.Top = daIsKindOf(Parent(), u"TdaDBGrid") && !RowLinesDrawn(Parent()) ? 1 : 2;
+        Loc.Top = daIsKindOf(HostGridOf(this), u"TdaDBGrid") && !RowLinesDrawn(HostGridOf(this)) ? 1 : 2;
     } else if (FFrame->IsFrameEffective()) {
         FFrame->GetEditRectForFrame(Loc);
     } else if (BorderStyle() == Controls::bsSingle) {
@@ -718,7 +718,7 @@ bool TdaDBCustomDateTimePicker::IsTransparentEffective() const {
 }
 
 bool TdaDBCustomDateTimePicker::IsInFocusedGrid() const {
-    return IsBound() && Parent() && daIsKindOf(Parent(), u"TdaDBGrid") && Parent()->Focused();
+    return IsBound() && daIsKindOf(FocusedHostGridOf(this), u"TdaDBGrid");
 }
 
 bool TdaDBCustomDateTimePicker::PaintsItsOwnText() const {
@@ -869,16 +869,16 @@ void TdaDBCustomDateTimePicker::PaintText(TCanvas* C) {
         C->Font()->SetColor(clHighlightText);
         if (IsInFocusedGrid()) {
             TMethod Event;
-            daGetOnCalcCellColors(Parent(), Event);
+            daGetOnCalcCellColors(Grid, Event);
             using TCalc = std::function<void(TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*)>;
             if (const TCalc Calc = Event.As<TCalc>())
-                Calc(Parent(), F, TGridDrawState(), true, C->Font(), C->Brush());
+                Calc(Grid, F, TGridDrawState(), true, C->Font(), C->Brush());
         }
     }
     // 6. Margins.
-    int TopMargin = Grid && !daParentIsInspector(this) && RowLinesDrawn(Parent()) ? 2 : 1;
+    int TopMargin = Grid && !daParentIsInspector(this) && RowLinesDrawn(Grid) ? 2 : 1;
     int LeftMargin;
-    if (Grid || daParentIsGrid(this))
+    if (Grid)
         LeftMargin = 2;
     else if (FFrame->IsFrameEffective())
         FFrame->GetFrameTextPosition(LeftMargin, TopMargin, FFocused);
@@ -2210,7 +2210,8 @@ void TdaDBCustomDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TdaDBCustomDateTimePicker::KeyPress(Char& Key) {
-    const bool InGrid = HostGridOf(this);
+    TCustomGrid* Grid = HostGridOf(this);
+    const bool InGrid = Grid;
     if (!(Key < 32 && Key != VK_BACK) && !CanModify()) {
         Key = 0;
         return;
@@ -2252,8 +2253,8 @@ void TdaDBCustomDateTimePicker::KeyPress(Char& Key) {
         FInDigitEdit = false;
         if (!Text().empty()) FIsCleared = false;
         // A grid's cell editor gives the focus back to the grid.
-        if (InGrid && !daParentIsInspector(this) && Parent()->CanFocus())
-            Parent()->SetFocus();
+        if (Grid && !daParentIsInspector(this) && Grid->CanFocus())
+            Grid->SetFocus();
         else
             SelectAll();
     }

@@ -30,13 +30,6 @@ TdaDataInspector* InspectorAbove(TWinControl* C) {
     return nullptr;
 }
 
-bool FocusInOrUnder(TdaDataInspector* I) {
-    TWinControl* F = FindControl(GetFocus());
-    for (; F; F = F->Parent())
-        if (F == I) return true;
-    return false;
-}
-
 // An editor whose list or calendar is open: its arrow and page keys move in that list. (Its list
 // is a window of its own here, not a child lying outside the editor.)
 bool DropDownOpen(TWinControl* C) {
@@ -81,13 +74,12 @@ LRESULT InspectorKeyboardHook(int Code, WPARAM Key, LPARAM Data) {
     }
     if (Alt || daHasChildOutsideClient(Target) || DropDownOpen(Target)) return Next;
     if (!I || Target == I) return Next;
-    if (!FocusInOrUnder(I)) return Next;
+    if (!I->HasFocusWithHosted()) return Next;
     if (Key == VK_LEFT || Key == VK_RIGHT) {
         auto* E = dynamic_cast<TCustomEdit*>(Target);
-        if (E && daIsKindOf(I->Parent(), u"TdaDBGrid")) {
+        if (TCustomGrid* Grid = HostGridOf(I); E && daIsKindOf(Grid, u"TdaDBGrid")) {
             // The grid's editor of a cell: with its whole text selected the key moves the grid's
             // cell, unless the grid's row is taller than the inspector (a row of its own).
-            auto* Grid = static_cast<TCustomGrid*>(I->Parent());
             const bool All = E->SelStart() == 0 && E->SelLength() == E->GetTextLen();
             if (!All || Grid->RowHeights(Grid->Row()) > I->Height() + 2) return Next;
             if (!Up) PostMessage(Grid->Handle(), WM_KEYDOWN, Key, 0);

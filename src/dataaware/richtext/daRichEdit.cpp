@@ -448,9 +448,8 @@ void TdaCustomRichEdit::WndProc(TMessage& Message) {
 namespace {
 // The data grid the control sits in, when it does.
 TCustomGrid* ParentDataGrid(const TControl* Control) {
-    TWinControl* P = Control->Parent();
-    if (!P || !daClassInheritsFrom(P->ClassType(), u"TdaDBGrid")) return nullptr;
-    return dynamic_cast<TCustomGrid*>(P);
+    TCustomGrid* Grid = HostGridOf(Control);
+    return daIsKindOf(Grid, u"TdaDBGrid") ? Grid : nullptr;
 }
 
 bool GridTakesKeysOf(const TControl* Control) {
@@ -474,8 +473,7 @@ void TdaCustomRichEdit::KeyPress(Char& Key) {
 void TdaCustomRichEdit::TranslateGridClick(TMessage& Message) {
     // Inside a grid the first click of a double-click went to the grid, which handed it on
     // (ClickTime): a second press soon after is the double-click.
-    if (Message.Msg == WM_LBUTTONDOWN && ClickTime != 0 && Parent() &&
-        daClassInheritsFrom(Parent()->ClassType(), u"TdaDBGrid") &&
+    if (Message.Msg == WM_LBUTTONDOWN && ClickTime != 0 && daIsKindOf(HostGridOf(this), u"TdaDBGrid") &&
         GetTickCount() - static_cast<Cardinal>(ClickTime) <= GetDoubleClickTime()) {
         Message.Msg = WM_LBUTTONDBLCLK;
         ClickTime = 0;
@@ -1059,7 +1057,7 @@ void TdaDBRichEdit::Paint() {
     TdaCustomRichEdit::Paint();
     // Over the current cell of a grid that has the focus, the control marks the cell as the grid
     // would: a highlight frame with the focus rectangle on it.
-    if (InGrid() && Parent()->Focused() && !ControlState().Contains(csPaintCopy))
+    if (daIsKindOf(FocusedHostGridOf(this), u"TdaDBGrid") && !ControlState().Contains(csPaintCopy))
         daDrawHighlightFocusRect(Canvas(), ClientRect());
 }
 

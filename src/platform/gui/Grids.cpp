@@ -157,6 +157,11 @@ TCustomGrid* HostGridOf(const TControl* Control) {
     return dynamic_cast<TCustomGrid*>(Control->Parent());
 }
 
+TCustomGrid* FocusedHostGridOf(const TWinControl* Control) {
+    TCustomGrid* Grid = HostGridOf(Control);
+    return Grid && Grid->HasFocusWithHosted() && !Control->HasFocusWithHosted() ? Grid : nullptr;
+}
+
 namespace {
 // The window timer of the held-button scrolling; descendants keep low ids for their own.
 constexpr UINT_PTR ScrollTimerId = 0x4753;

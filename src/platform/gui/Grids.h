@@ -276,6 +276,10 @@ private:
 // windowed control is in the grid that hosts it (its key host, set where it is placed on a grid);
 // a windowless one, which hosts no keys, in the grid it is placed on.
 TCustomGrid* HostGridOf(const TControl* Control);
+// The grid a control is in when that grid has the focus (its own window or a control it hosts)
+// elsewhere than in this control, else none: a cell's control then shows itself as a cell of a
+// focused grid; while it holds the focus itself it shows its own editing instead.
+TCustomGrid* FocusedHostGridOf(const TWinControl* Control);
 
 using TDrawCellEvent =
     std::function<void(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State)>;
