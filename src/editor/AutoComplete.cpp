@@ -175,9 +175,7 @@ void TCustomCodeAutoComplete::Execute(TCustomCodeEdit* AEditor) {
 void TCustomCodeAutoComplete::ExecuteCompletion(const String& AToken, TCustomCodeEdit* AEditor) {
     ParseIfNeeded();
     if (AToken.empty() || !AEditor || AEditor->ReadOnly() || fCompletions->Count() == 0) return;
-    auto Same = [this](const String& A, const String& B) {
-        return fCaseSensitive ? A == B : AnsiUpperCase(A) == AnsiUpperCase(B);
-    };
+    auto Same = [this](const String& A, const String& B) { return fCaseSensitive ? A == B : SameText(A, B); };
     int Chosen = -1, PrefixCount = 0, Prefix = -1;
     for (int I = fCompletions->Count() - 1; I >= 0; --I) {
         const String K = fCompletions->Strings(I);

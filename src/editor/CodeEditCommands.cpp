@@ -185,9 +185,8 @@ TCodeEditorCommand CommandDisplayNameToValue(const String& Text) {
 }
 
 TCodeEditorCommand FindCommandByIdent(const String& Ident) {
-    const String Upper = UpperCase(Ident);
     for (const TCodeEditorCommandRow& Row : EditorCommandTable)
-        if (UpperCase(Row.Name) == Upper) return Row.Value;
+        if (SameText(Row.Name, Ident)) return Row.Value;
     return ecNone;
 }
 

@@ -42,10 +42,10 @@ TCodeEditorCommand ComboCommand(const TComboBox* Combo) {
 void CompleteCommandKey(TComboBox* Combo, Char& Key) {
     if (Key < u' ') return;
     const int Caret = Combo->SelStart();
-    const String Typed = UpperCase(Copy(Combo->Text(), 1, Caret) + String(1, Key));
+    const String Typed = Copy(Combo->Text(), 1, Caret) + String(1, Key);
     TStrings* Items = Combo->Items();
     for (int I = 0; I < Items->Count(); ++I) {
-        if (UpperCase(Items->Strings(I)).rfind(Typed, 0) != 0) continue;
+        if (!StartsText(Typed, Items->Strings(I))) continue;
         Combo->SetItemIndex(I);
         Combo->SetSelStart(Caret + 1);
         Combo->SetSelLength(static_cast<int>(Items->Strings(I).size()) - Caret - 1);

@@ -408,21 +408,19 @@ std::vector<std::unique_ptr<TInternalResource>>& InternalResources() {
 } // namespace
 
 std::unique_ptr<TBitmap> LoadEditorPicture(const String& Name) {
-    const String Upper = UpperCase(Name);
-    if (Upper == u"CODEEDITINTERNALIMAGES") return MakeBookmarkStrip();
-    if (Upper == u"CODEEDITWRAPPED") return MakeWrappedGlyph();
+    if (SameText(Name, u"CODEEDITINTERNALIMAGES")) return MakeBookmarkStrip();
+    if (SameText(Name, u"CODEEDITWRAPPED")) return MakeWrappedGlyph();
     return nullptr;
 }
 
 TCodeInternalImage::TCodeInternalImage(const String& Name, int Count) {
-    const String Upper = UpperCase(Name);
     auto& List = InternalResources();
-    auto It = std::find_if(List.begin(), List.end(), [&](const auto& R) { return R->Name == Upper; });
+    auto It = std::find_if(List.begin(), List.end(), [&](const auto& R) { return SameText(R->Name, Name); });
     if (It == List.end()) {
         auto Bitmap = LoadEditorPicture(Name);
         if (!Bitmap) throw EInvalidOperation(Format(u"Resource %s not found", {Name}));
         auto R = std::make_unique<TInternalResource>();
-        R->Name = Upper;
+        R->Name = Name;
         R->Bitmap = std::move(Bitmap);
         List.push_back(std::move(R));
         It = List.end() - 1;

@@ -1628,7 +1628,7 @@ const TdaDummyForm::TPreparedWords& TdaDummyForm::PreparedWords(int Index) {
     P.IsNull.clear();
     for (String& W : P.Words) {
         W = Trim(W);
-        P.Wanted.push_back(P.CaseSensitive ? W : AnsiUpperCase(W));
+        P.Wanted.push_back(P.CaseSensitive ? W : FoldedText(W));
         P.IsNull.push_back(daSameText(W, P.NullW));
     }
     P.Made = true;

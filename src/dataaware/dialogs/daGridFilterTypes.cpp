@@ -179,8 +179,7 @@ String FirstField(const String& Fields) {
 bool HasIndexOn(TDataSet* DS, const String& FieldName, bool Descending) {
     for (int I = 0; I < DS->IndexDefs().Count(); ++I) {
         const TIndexDef& D = DS->IndexDefs()[I];
-        if (bool(D.Options & ixDescending) == Descending &&
-            UpperCase(FirstField(D.Fields)) == UpperCase(FieldName))
+        if (bool(D.Options & ixDescending) == Descending && SameText(FirstField(D.Fields), FieldName))
             return true;
     }
     return false;

@@ -72,15 +72,13 @@ bool daFoldedTextMatches(StringView Text, const String& Wanted, bool Fold, TdaTe
                 Ascii = false;
                 break;
             }
-    if (!Ascii) {
-        // Other letters may change their length when upper-cased (ß becomes SS).
-        const String T = AnsiUpperCase(String(Text));
-        return daFoldedTextMatches(T, Wanted, false, How);
-    }
-    auto Up = [Fold](Char C) { return Fold && C >= u'a' && C <= u'z' ? Char(C - 32) : C; };
+    // Other letters fold by the one fold, into a copy of the same length.
+    if (!Ascii) return daFoldedTextMatches(FoldedText(String(Text)), Wanted, false, How);
+    // The one fold takes an ASCII letter to its upper case.
+    auto Folded = [Fold](Char C) { return Fold && C >= u'a' && C <= u'z' ? Char(C - 32) : C; };
     auto At = [&](size_t From) {
         for (size_t I = 0; I < Wanted.size(); ++I)
-            if (Up(Text[From + I]) != Wanted[I]) return false;
+            if (Folded(Text[From + I]) != Wanted[I]) return false;
         return true;
     };
     if (Text.size() < Wanted.size()) return false;
@@ -120,7 +118,7 @@ bool daLocateFieldValue(bool FromFirst, TDataSet* DataSet, const String& FieldNa
         MessageDlg(u"Field " + FieldName + u" not found.", mtWarning, TMsgDlgButtons{mbOK}, 0);
         return false;
     }
-    const String Wanted = CaseSensitive ? Value : AnsiUpperCase(Value);
+    const String Wanted = CaseSensitive ? Value : FoldedText(Value);
     const bool Memo = IsMemo(Field);
     const bool NumericExact = MatchType == mtExactMatch && !Wanted.empty() && IsFloatKind(Field->DataType());
     auto Matches = [&] {

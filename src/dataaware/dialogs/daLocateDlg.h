@@ -26,14 +26,14 @@ class TdaLocateDialog;
 bool daLocateFieldValue(bool FromFirst, TDataSet* DataSet, const String& FieldName, bool UseLocateMethod,
                         bool CaseSensitive, TdaLocateMatchType MatchType, const String& Value);
 
-// Whether Text matches Value (already upper-cased when not case-sensitive) by MatchType.
+// Whether Text matches Value (already folded by FoldedText when not case-sensitive) by MatchType.
 bool daLocateTextMatches(StringView Text, const String& Value, bool CaseSensitive,
                          TdaLocateMatchType MatchType);
 
 // How a text is compared with a wanted one: the whole text, its start, anywhere in it, its end.
 enum TdaTextMatch { tmWhole, tmStart, tmAnywhere, tmEnd };
-// Whether Text, upper-cased when Fold (as AnsiUpperCase does), matches Wanted (given upper-cased
-// when Fold) by How. Text of ASCII letters is compared as it lies, without a folded copy: a scan
+// Whether Text, folded when Fold (as FoldedText folds it), matches Wanted (given folded when
+// Fold) by How. Text of ASCII letters is compared as it lies, without a folded copy: a scan
 // of a table compares every record's text.
 bool daFoldedTextMatches(StringView Text, const String& Wanted, bool Fold, TdaTextMatch How);
 

@@ -500,14 +500,14 @@ void TdaPopupListbox::KeyPress(Char& Key) {
             FSearchText = T.substr(0, S) + String(1, Key) + T.substr(std::min<size_t>(T.size(), S + N));
         }
     }
-    const String Search = AnsiUpperCase(FSearchText.substr(0, 255));
+    const String Search = FSearchText.substr(0, 255);
     const int Previous = ItemIndex();
     int Found = -1;
     const int Count = Items()->Count();
     const int First = std::max(0, Combo->EffectiveMRUCount());
     for (int K = 0; K < Count && !Search.empty(); ++K) {
         const int Line = (First + K) % Count;
-        if (AnsiUpperCase(Items()->Strings(Line)).rfind(Search, 0) == 0) {
+        if (StartsText(Search, Items()->Strings(Line))) {
             Found = Line;
             break;
         }
@@ -1128,11 +1128,10 @@ void TdaDBCustomComboBox::KeyPress(Char& Key) {
     if (Key != 0 && FShowMatchText && daIsPrintableChar(Key) && Prospective != T) {
         bool Completed = false;
         if (S >= static_cast<int>(Prospective.size()) - 1) {
-            const String Upper = AnsiUpperCase(Prospective);
             const int First = std::max(0, EffectiveMRUCount());
             for (int K = 0; K < Count; ++K) {
                 const int Line = (First + K) % Count;
-                if (AnsiUpperCase(Lines->Strings(Line)).rfind(Upper, 0) != 0) continue;
+                if (!StartsText(Prospective, Lines->Strings(Line))) continue;
                 SelectMatchedItem(Line);
                 if (!DataSource() || DataLink()->Editing()) {
                     SetSelStart(static_cast<int>(Prospective.size()));
@@ -1145,10 +1144,10 @@ void TdaDBCustomComboBox::KeyPress(Char& Key) {
         }
         if (!Completed && FComboStyle == csDropDownList) Key = 0;
     } else if (Key != 0 && !IsTextEditable() && daIsPrintableChar(Key)) {
-        const String Letter = AnsiUpperCase(String(1, Key));
+        const String Letter(1, Key);
         for (int K = 0; K < Count; ++K) {
             const int Line = (FItemIndex + 1 + K) % Count;
-            if (AnsiUpperCase(Lines->Strings(Line)).rfind(Letter, 0) == 0) {
+            if (StartsText(Letter, Lines->Strings(Line))) {
                 SelectMatchedItem(Line);
                 break;
             }

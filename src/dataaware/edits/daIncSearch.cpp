@@ -435,8 +435,8 @@ void TdaIncrementalSearch::FindValue() {
             if (DS->State() != dsSetKey && DS->State() != dsEdit) return;
             KeyField->SetAsString(Typed);
             daSetVariable(DS, u"GotoNearest", true);
-            // Upper-cased beyond ASCII too, as the subsystem's other case-blind matches are.
-            Found = StartsStr(AnsiUpperCase(Typed), AnsiUpperCase(KeyField->AsString()));
+            // Folded beyond ASCII too, as the subsystem's other case-blind matches are.
+            Found = StartsText(Typed, KeyField->AsString());
         } else if (IndexFields == 0 && Query) {
             ByField = true;
             F = !FSearchField.empty() ? FSearchField
@@ -454,9 +454,7 @@ void TdaIncrementalSearch::FindValue() {
         } else {
             int P = 0;
             for (int I = 0; I < IndexFields && !FSearchField.empty(); ++I)
-                if (TField* IF = daGetIndexField(DS, I);
-                    IF && LowerCase(IF->FieldName()) == LowerCase(FSearchField))
-                    P = I;
+                if (TField* IF = daGetIndexField(DS, I); IF && SameText(IF->FieldName(), FSearchField)) P = I;
             TField* First = daGetIndexField(DS, 0);
             if (IndexFields > 0 && FCaseSensitivity == dacsAutoDetect &&
                 (P > 0 || FSearchField.empty() || (First && daSameText(First->FieldName(), FSearchField)))) {

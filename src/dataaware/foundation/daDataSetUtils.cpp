@@ -32,10 +32,6 @@ String Join(const std::vector<String>& Parts, const String& Between) {
     return R;
 }
 
-bool StartsWithUpper(const String& Text, const String& Head) {
-    return UpperCase(Text).compare(0, Head.size(), UpperCase(Head)) == 0;
-}
-
 // The hourglass and disabled controls for the length of a scope; both come back on every way
 // out, so that a failing dataset call leaves neither the cursor nor the bound controls stuck.
 class TBusyDataSet {
@@ -86,7 +82,7 @@ bool daDataSetHasField(TObject* DataSet, const String& Name) {
     auto* DS = dynamic_cast<TDataSet*>(DataSet);
     if (!DS) return false;
     for (int I = 0; I < DS->FieldCount(); ++I)
-        if (UpperCase(DS->Fields()[I]->FieldName()) == UpperCase(Name)) return true;
+        if (SameText(DS->Fields()[I]->FieldName(), Name)) return true;
     return false;
 }
 
@@ -287,7 +283,8 @@ TIndexDefs* IndexDefsOf(TDataSet* DataSet) {
 
 // Fields of a definition begin with the names: equal, or followed by ';'.
 bool FieldsBeginWith(const String& Fields, const String& Names) {
-    const String F = UpperCase(Fields), N = UpperCase(Names);
+    // The folded copies keep the texts' lengths.
+    const String F = FoldedText(Fields), N = FoldedText(Names);
     return F.compare(0, N.size(), N) == 0 && (F.size() == N.size() || F[N.size()] == u';');
 }
 
@@ -301,7 +298,7 @@ bool daGetActiveIndexDef(TDataSet* DataSet, TIndexDef& Definition) {
     if (!Names.empty()) {
         for (int I = 0; I < Defs->Count(); ++I) {
             const TIndexDef& D = (*Defs)[I];
-            if (StartsWithUpper(D.Fields, Names) && !(D.Options & ixDescending)) {
+            if (StartsText(Names, D.Fields) && !(D.Options & ixDescending)) {
                 Definition = D;
                 return true;
             }
@@ -312,7 +309,7 @@ bool daGetActiveIndexDef(TDataSet* DataSet, TIndexDef& Definition) {
     daGetIndexName(DataSet, Name);
     if (Name.empty()) return false;
     for (int I = 0; I < Defs->Count(); ++I)
-        if (UpperCase((*Defs)[I].Name) == UpperCase(Name)) {
+        if (SameText((*Defs)[I].Name, Name)) {
             Definition = (*Defs)[I];
             return true;
         }
@@ -351,7 +348,7 @@ bool daIsIndexCaseSensitive(TDataSet* DataSet) {
     daGetIndexFieldNames(DataSet, Names);
     if (!Names.empty()) {
         for (int I = 0; I < Defs->Count(); ++I)
-            if (StartsWithUpper((*Defs)[I].Fields, Names) && !((*Defs)[I].Options & ixCaseInsensitive))
+            if (StartsText(Names, (*Defs)[I].Fields) && !((*Defs)[I].Options & ixCaseInsensitive))
                 return true;
         return false;
     }
@@ -377,8 +374,8 @@ const TIndexDef* daFindIndexDefForFields(TDataSet* DataSet, const String& FieldN
     for (int Pass = 0; Pass < 2; ++Pass)
         for (int I = 0; I < Defs->Count(); ++I) {
             const TIndexDef& D = (*Defs)[I];
-            const bool FieldsMatch = Pass == 0 ? UpperCase(D.Fields) == UpperCase(FieldNames)
-                                               : FieldsBeginWith(D.Fields, FieldNames);
+            const bool FieldsMatch =
+                Pass == 0 ? SameText(D.Fields, FieldNames) : FieldsBeginWith(D.Fields, FieldNames);
             if (!FieldsMatch) continue;
             // An index over computed values does not order by the fields' own values.
             if (D.Options & ixExpression) continue;
@@ -398,7 +395,7 @@ void daSetIndexForFields(TDataSet* DataSet, const String& FieldNames) {
     for (int Pass = 0; Pass < 2; ++Pass)
         for (int I = 0; I < Defs->Count(); ++I) {
             const TIndexDef& D = (*Defs)[I];
-            if (Pass == 0 ? D.Fields == FieldNames : UpperCase(D.Fields) == UpperCase(FieldNames)) {
+            if (Pass == 0 ? D.Fields == FieldNames : SameText(D.Fields, FieldNames)) {
                 daSetIndexName(DataSet, D.Name);
                 return;
             }
@@ -533,7 +530,7 @@ bool daFindIncremental(TDataSet* DataSet, const String& Text, int IndexFieldPosi
         return TryStrToFloat(Text, Value) && !Field->IsNull() && Value == Field->AsFloat();
     }
     if (IsIntegerType(Field->DataType())) return Field->AsString() == Text;
-    return StartsWithUpper(Field->AsString(), Text);
+    return StartsText(Text, Field->AsString());
 }
 
 bool daLocateUnlessCurrent(TDataSet* DataSet, const String& Text, const String& FieldName, bool CaseSensitive,
@@ -717,11 +714,11 @@ bool daSyncLookupTable(TDataSet* DataSet, TDataSet* LookupTable, const String& F
     if (Wanted.empty()) Wanted = TableName;
     for (int L = 0; L < Lookups->Count(); ++L) {
         const std::vector<String> Parts = Split(Lookups->Strings(L), u';');
-        if (Parts.size() < 3 || UpperCase(Parts[0]) != UpperCase(FieldName)) continue;
+        if (Parts.size() < 3 || !SameText(Parts[0], FieldName)) continue;
         String LineTable;
         daFileNameNoExt(Parts[2], LineTable);
         if (LineTable.empty()) LineTable = Parts[2];
-        if (UpperCase(LineTable) != UpperCase(Wanted)) continue;
+        if (!SameText(LineTable, Wanted)) continue;
         if (Parts.size() < 6) {
             Variant Index;
             daGetVariable(LookupTable, u"indexName", Index);

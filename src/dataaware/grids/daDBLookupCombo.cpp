@@ -1137,7 +1137,7 @@ bool TdaDBCustomLookupCombo::LocateValue(const String& SearchValue, const String
     }
     FGrid->Invalidate();
     // A partial match must really hold the typed text.
-    if (Found && F) Found = AnsiUpperCase(F->Text()).find(AnsiUpperCase(V)) != String::npos;
+    if (Found && F && !V.empty()) Found = ContainsText(F->Text(), V);
     return Found;
 }
 
@@ -1145,7 +1145,7 @@ bool TdaDBCustomLookupCombo::FindIndexedValue(const String& Value, const String&
                                               bool PartialMatch) {
     TDataSet* LT = LookupTable();
     TField* F = LT ? LT->FindField(FieldName) : nullptr;
-    if (!PartialMatch && F && AnsiUpperCase(F->Text()) == AnsiUpperCase(Value)) return true;
+    if (!PartialMatch && F && SameText(F->Text(), Value)) return true;
     return LocateValue(Value, FieldName, PartialMatch, FSeqSearchOptions.Contains(ssoCaseSensitive), false);
 }
 

@@ -230,11 +230,10 @@ String TdaInspectorItem::GetMappedDisplayText(const String& RawValue) const {
 void TdaInspectorItem::WriteDisplayText(const String& S) {
     const String Old = FEditText;
     if (FPickList->MapList) {
-        const String Upper = AnsiUpperCase(S);
         for (int L = 0; L < FPickList->Items()->Count(); ++L) {
             String D, V;
             FPickList->LineParts(L, D, V);
-            if (AnsiUpperCase(D) == Upper) {
+            if (SameText(D, S)) {
                 SetEditText(V);
                 break;
             }
@@ -688,9 +687,8 @@ TdaCollectionStreamComponent::TdaCollectionStreamComponent(TComponent* AOwner)
 
 namespace {
 template <class F> TdaInspectorItem* FindItem(const TdaDataInspector* I, const String& Text, F Key) {
-    const String U = AnsiUpperCase(Text);
     for (TdaInspectorItem* It = I->GetFirstChild(false); It; It = It->GetNext(false, false))
-        if (AnsiUpperCase(Key(It)) == U) return It;
+        if (SameText(Key(It), Text)) return It;
     return nullptr;
 }
 } // namespace

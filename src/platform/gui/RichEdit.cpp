@@ -794,8 +794,9 @@ int TCustomRichEdit::FindText(const String& Text, int StartPos, int Length, TSea
     String Hay = TextRange(StartPos, End);
     String Needle = Text;
     if (!Options.Contains(stMatchCase)) {
-        Hay = AnsiUpperCase(Hay);
-        Needle = AnsiUpperCase(Needle);
+        // The folded copies keep the text's length: a position in them is one in the text.
+        Hay = FoldedText(Hay);
+        Needle = FoldedText(Needle);
     }
     auto WholeWord = [&](std::size_t At) {
         const std::size_t E = At + Needle.size();

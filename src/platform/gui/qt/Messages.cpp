@@ -656,7 +656,7 @@ UINT RegisterWindowMessage(const String& Name) {
     static std::mutex Lock;
     static std::map<String, UINT> Registered;
     const std::lock_guard<std::mutex> Guard(Lock);
-    const String Key = AnsiUpperCase(Name);
+    const String Key = FoldedText(Name);
     auto It = Registered.find(Key);
     if (It != Registered.end()) return It->second;
     const UINT Id = 0xC000 + static_cast<UINT>(Registered.size());

@@ -7,6 +7,7 @@
 #include "platform/gui/qt/GraphicsQt.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -23,15 +24,12 @@ enum TThemeClass : HTHEME {
 };
 
 TThemeClass ClassOf(const String& Name) {
-    const String N = UpperCase(Trim(Name));
-    if (N == u"BUTTON") return tcButton;
-    if (N == u"TREEVIEW") return tcTreeView;
-    if (N == u"EDIT") return tcEdit;
-    if (N == u"MENU") return tcMenu;
-    if (N == u"HEADER") return tcHeader;
-    if (N == u"COMBOBOX") return tcComboBox;
-    if (N == u"TOOLBAR") return tcToolBar;
-    if (N == u"TOOLTIP") return tcToolTip;
+    static const std::pair<const char16_t*, TThemeClass> Classes[] = {
+        {u"BUTTON", tcButton}, {u"TREEVIEW", tcTreeView}, {u"EDIT", tcEdit},       {u"MENU", tcMenu},
+        {u"HEADER", tcHeader}, {u"COMBOBOX", tcComboBox}, {u"TOOLBAR", tcToolBar}, {u"TOOLTIP", tcToolTip}};
+    const String N = Trim(Name);
+    for (const auto& [Text, Class] : Classes)
+        if (SameText(N, Text)) return Class;
     return tcNone;
 }
 
