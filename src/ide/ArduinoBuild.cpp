@@ -400,8 +400,8 @@ void TfrmMain::RunArduinoAction(const String& Action) {
     if (ActiveFile.empty()) return;
     if (FileExists(ErrorLog)) DeleteFile(ErrorLog);
     if (FileExists(NormalLog)) DeleteFile(NormalLog);
-    const String Ext = AnsiUpperCase(ExtractFileExt(ActiveFile));
-    if (Ext != u".INO" && Ext != u".PDE") {
+    const String Ext = ExtractFileExt(ActiveFile);
+    if (!SameText(Ext, u".INO") && !SameText(Ext, u".PDE")) {
         MessageBox(Handle(), u"Selected file is not an Arduino project (.ino or .pde)", SCompileCaption,
                    MB_ICONWARNING | MB_OK | MB_TOPMOST);
         return;
@@ -876,7 +876,7 @@ String TfrmMain::SketchEntry(const TDiagnostic& D, TTabSheet* Page, bool Bare) {
         Entry = ExtractRelativePath(ExtractFilePath(ExpandFileName(Page->HelpKeyword())), File) + u":";
     // Without a column the caret goes to the line's start, and the entry says so.
     Entry += Format(u"%d/%d: ", {D.Line, std::max(D.Column, 1)});
-    if (!Bare || !EndsStr(u"ERROR", AnsiUpperCase(D.Kind))) Entry += D.Kind + u": ";
+    if (!Bare || !EndsText(u"ERROR", D.Kind)) Entry += D.Kind + u": ";
     return Entry + Copy(D.Message, 1, 1024);
 }
 
@@ -891,7 +891,7 @@ void TfrmMain::ShowCompileErrors(TStrings* Log, TListBox* ListBox) {
         const String L = Log->Strings(I);
         TDiagnostic D;
         const bool Parsed = ParseDiagnostic(L, D);
-        if (Parsed && EndsStr(u"ERROR", AnsiUpperCase(D.Kind))) {
+        if (Parsed && EndsText(u"ERROR", D.Kind)) {
             // A file outside the sketch (the core's, a library's) as the builder named it.
             String Entry = SketchEntry(D, Page, true);
             if (Entry.empty())
@@ -903,7 +903,7 @@ void TfrmMain::ShowCompileErrors(TStrings* Log, TListBox* ListBox) {
         } else if (const String Entry = Parsed ? SketchEntry(D, Page, true) : String(); !Entry.empty()) {
             // A warning or a note in a file of the sketch names its file as the errors do.
             ListBox->Items()->Add(Entry);
-        } else if (const int A = Pos(u": IN FUNCTION ", AnsiUpperCase(L)); A > 0) {
+        } else if (const int A = Pos(FoldedText(u": in function "), FoldedText(L)); A > 0) {
             Function = Trim(WithoutQuotes(Copy(L, A + 14, 1024)));
             if (!Function.empty() && Function.back() == u':')
                 Function = Trim(Function.substr(0, Function.size() - 1));

@@ -219,7 +219,8 @@ void TfrmEditConfiguration::OpenConfigFile(const String& ProjectPath, const Stri
             if (Line.empty() || Line[0] == u';') continue;
             const int Eq = Pos(u"=", Line);
             if (Eq == 0) continue;
-            const String Key = AnsiUpperCase(Trim(Copy(Line, 1, Eq - 1)));
+            // Folded, so that it reads as the upper-case words below whatever its case.
+            const String Key = FoldedText(Trim(Copy(Line, 1, Eq - 1)));
             const String Value = Trim(Copy(Line, Eq + 1, 1024));
             if (Key == u"ARDUINOTYPE") {
                 BoardRead = true;

@@ -520,8 +520,9 @@ void TfrmEditor::FindAndSelect(const String& Text, bool IgnoreCase, bool FromSta
     String Whole = codeedt->Text();
     String Word = Text;
     if (IgnoreCase) {
-        Whole = AnsiUpperCase(Whole);
-        Word = AnsiUpperCase(Word);
+        // The folded copies keep the text's length: a position in them is one in the text.
+        Whole = FoldedText(Whole);
+        Word = FoldedText(Word);
     }
     if (codeedt->SelStart() >= Length(Whole)) codeedt->SetSelStart(0);
     int P = Pos(Word, Whole);

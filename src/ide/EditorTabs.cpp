@@ -201,9 +201,9 @@ void TfrmMain::pgEditDrawTab(int TabIndex, const TRect& R, bool Active) {
     if (TAction* Copy = Action(u"actFileCopyFromEditorFile")) Copy->SetEnabled(false);
     TTabSheet* Page = pgEdit->Pages(TabIndex);
     TCanvas* Canvas = pgEdit->Canvas();
-    const String Ext = AnsiUpperCase(ExtractFileExt(Page->HelpKeyword()));
+    const String Ext = ExtractFileExt(Page->HelpKeyword());
     TColor Color = 0;
-    if (Ext == u".INO" || Ext == u".PDE") {
+    if (SameText(Ext, u".INO") || SameText(Ext, u".PDE")) {
         Color = Page->HelpContext() == tkSketches ? 255 : 128;
         if (TAction* Copy = Action(u"actFileCopyFromEditorFile")) Copy->SetEnabled(true);
     } else if (Ext == u".H" || Ext == u".C" || Ext == u".CPP") {

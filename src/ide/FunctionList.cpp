@@ -91,8 +91,8 @@ void TfrmEditor::FillFunctionList(TLeanStringTree* vstFunctionList, tSearchTypes
         }
     };
     Pass(stFunctions, FRegExFunctionDef, [&](int Line) {
-        const String Upper = AnsiUpperCase(Lines->Strings(Line - 1));
-        Add(Line, Pos(u"VOID LOOP", Upper) > 0 ? 2 : Pos(u"VOID SETUP", Upper) > 0 ? 1 : 0);
+        const String& Text = Lines->Strings(Line - 1);
+        Add(Line, ContainsText(Text, u"VOID LOOP") ? 2 : ContainsText(Text, u"VOID SETUP") ? 1 : 0);
         List(Line);
     });
     Pass(stDefines, FRegExDefineDef, [&](int Line) {

@@ -33,8 +33,8 @@ tNodeCategory tDocTreeClass::GetNodeCategoryFromFileName(int NodeLevel, const St
     case 2:
         return icItemName;
     case 3: {
-        const String Group = UpperCase(Trim(Copy(aText, 4, Length(aText))));
-        return Group == u"IMG" ? icImage : Group == u"PARAMS" ? icText : icUnknown;
+        const String Group = Trim(Copy(aText, 4, Length(aText)));
+        return SameText(Group, u"IMG") ? icImage : SameText(Group, u"PARAMS") ? icText : icUnknown;
     }
     default:
         return icUnknown;

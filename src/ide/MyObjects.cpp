@@ -12,8 +12,8 @@ tTreeClass::tTreeClass(const String& ACaption, const String& APath, tNodeType aN
       FTabKind(aTabKind), FSimpleCoding(aSimpleCoding) {}
 
 tNodeType tTreeClass::GetNodeTypeFromFileName(const String& FileName) {
-    String Ext = UpperCase(ExtractFileExt(FileName));
-    Delete(Ext, 1, 1); // the dot
+    String Ext = FoldedText(ExtractFileExt(FileName)); // its ASCII letters upper-cased, others folded
+    Delete(Ext, 1, 1);                                 // the dot
     int Value = GetEnumValue(TypeInfo<tExtensions>(), u"ex" + Ext);
     switch (Value) {
     case exIno:

@@ -29,8 +29,8 @@ bool HoldsSketch(const String& Folder) {
     bool Found = FindFirst(IncludeTrailingPathDelimiter(Folder) + u"*", faAnyFile, SR) == 0;
     bool Sketch = false;
     while (Found && !Sketch) {
-        const String Ext = UpperCase(ExtractFileExt(SR.Name));
-        Sketch = !(SR.Attr & faDirectory) && (Ext == u".INO" || Ext == u".PDE");
+        const String Ext = ExtractFileExt(SR.Name);
+        Sketch = !(SR.Attr & faDirectory) && (SameText(Ext, u".INO") || SameText(Ext, u".PDE"));
         Found = FindNext(SR) == 0;
     }
     FindClose(SR);
@@ -267,7 +267,7 @@ void TfrmNewProject::LoadTemplates() {
     Items->Clear();
     diriterTemplates->SetPath(ProgramFolder());
     diriterTemplates->OnFileFound = [Items](const String&, const String& FileName, const String&, int) {
-        if (UpperCase(ExtractFileExt(FileName)) != u".NEWSKETCH") return;
+        if (!SameText(ExtractFileExt(FileName), u".NEWSKETCH")) return;
         const int Dot = Pos(u".", FileName);
         Items->Add(Copy(FileName, 1, Dot - 1));
     };
@@ -395,9 +395,9 @@ void TfrmNewProject::WriteNewSketch() {
 void TfrmNewProject::CopySketch() {
     diriterCopy->SetPath(ExtractFileDir(FSourceProjectName));
     diriterCopy->OnFileFound = [this](const String& Folder, const String& FileName, const String&, int) {
-        const String Ext = UpperCase(ExtractFileExt(FileName));
+        const String Ext = ExtractFileExt(FileName);
         const String Target =
-            FNewFolderPath + (Ext == u".INO" || Ext == u".PDE" ? FNewProjectName : FileName);
+            FNewFolderPath + (SameText(Ext, u".INO") || SameText(Ext, u".PDE") ? FNewProjectName : FileName);
         ShellCopyFile(IncludeTrailingPathDelimiter(Folder) + FileName, Target, Handle());
     };
     diriterCopy->Run();

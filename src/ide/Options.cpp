@@ -340,7 +340,7 @@ void TfrmOptions::LoadSketchTemplates() {
         cbbProjectTemplate->ItemIndex() < 0 ? cbbProjectTemplate->Text() : DefaultSketchTemplate();
     diriterTemplates->SetPath(ProgramFolder());
     diriterTemplates->OnFileFound = [this](const String&, const String& FileName, const String&, int) {
-        if (UpperCase(ExtractFileExt(FileName)) != u".NEWSKETCH") return;
+        if (!SameText(ExtractFileExt(FileName), u".NEWSKETCH")) return;
         // Each name once, however often the list is scanned (each opening of the dialog does).
         const String Name = Copy(FileName, 1, Pos(u".", FileName) - 1);
         TStrings* Items = cbbProjectTemplate->Items();
@@ -353,7 +353,7 @@ void TfrmOptions::LoadSketchTemplates() {
     if (Items->Count() == 0) return;
     int Index = 0;
     for (int I = 0; I < Items->Count(); ++I)
-        if (UpperCase(Items->Strings(I)) == UpperCase(Remembered)) {
+        if (SameText(Items->Strings(I), Remembered)) {
             Index = I;
             break;
         }
@@ -365,16 +365,15 @@ String TfrmOptions::ExternalProgramForExtension(const String& Extension, String&
     String Program;
     ExtProgramWindowName.clear();
     Params.clear();
-    const String E = UpperCase(Extension);
     TStrings* Lines = mmoArduinoHelpExternalPrograms->Lines();
     for (int I = 0; I < Lines->Count() && Program.empty(); ++I) {
         const String Line = Lines->Strings(I);
-        if (Line.empty() || Pos(u"EXT", UpperCase(Line)) != 1) continue;
-        String Rest = UpperCase(ValueOf(Line)) + u",";
+        if (Line.empty() || !StartsText(u"EXT", Line)) continue;
+        String Rest = ValueOf(Line) + u",";
         for (int Comma = Pos(u",", Rest); Comma > 0; Comma = Pos(u",", Rest)) {
             const String Item = Trim(Copy(Rest, 1, Comma - 1));
             Delete(Rest, 1, Comma);
-            if (Item == E) {
+            if (SameText(Item, Extension)) {
                 if (I < Lines->Count() - 3) {
                     ExtProgramWindowName = ValueOf(Lines->Strings(I + 2));
                     Params = ValueOf(Lines->Strings(I + 3));

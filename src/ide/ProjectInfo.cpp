@@ -77,8 +77,7 @@ String TfrmMain::DefaultConfigName() {
 
 bool TfrmMain::ParseConfigLine(const String& Line, const String& Key, String& Value) {
     Value.clear();
-    const String U = AnsiUpperCase(Line);
-    if (Pos(AnsiUpperCase(Key), U) != 1 || Pos(u"=", U) == 0) return false;
+    if (!StartsText(Key, Line) || Pos(u"=", Line) == 0) return false;
     Value = Trim(Copy(Line, Pos(u"=", Line) + 1, Length(Line)));
     return true;
 }
@@ -121,7 +120,7 @@ void TfrmMain::ReadProjectInfo(const String& FileName, tProjectInfoRec& Info) {
                      std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()));
     }
     ApplyConfigLines(&Lines, Info, false);
-    if (AnsiUpperCase(Info.ArduinoInternalName) == u"DEFAULT") {
+    if (SameText(Info.ArduinoInternalName, u"DEFAULT")) {
         TStringList Defaults;
         LoadTextLines(DefaultFile, &Defaults);
         ApplyConfigLines(&Defaults, Info, true);
@@ -137,7 +136,7 @@ tTreeClass* TfrmMain::FindConfigChild(PLeanNode Node) {
     for (PLeanNode Child = vstSketches->GetFirstChild(Node); Child;
          Child = vstSketches->GetNextSibling(Child)) {
         tTreeClass* Item = TreeRecord(vstSketches, Child);
-        if (Item && Item->NodeType() == ntProjectConfig && AnsiUpperCase(Item->Caption()) == u"MORVANE.PRJ")
+        if (Item && Item->NodeType() == ntProjectConfig && SameText(Item->Caption(), u"MORVANE.PRJ"))
             return Item;
     }
     return nullptr;
@@ -230,7 +229,7 @@ void TfrmMain::SetUpProjectConfig() {
         } else if (Text == DefaultConfigText) {
             Font->SetColor(TColor(0x808080));
             Font->SetStyle(TFontStyles{fsItalic});
-        } else if (Item->TagString == u"ArduinoType" && AnsiUpperCase(Text) == u"DEFAULT") {
+        } else if (Item->TagString == u"ArduinoType" && SameText(Text, u"DEFAULT")) {
             Font->SetColor(TColor(0x808080));
         }
     };

@@ -403,7 +403,7 @@ bool TfrmMain::SourceHasLoop(const TBytes& Bytes) {
     TStringList Lines;
     Lines.LoadFromStream(&Marked, TEncoding::ANSI());
     for (int I = 0; I < Lines.Count(); ++I)
-        if (Pos(u"VOID LOOP", UpperCase(Lines.Strings(I))) > 0) return true;
+        if (ContainsText(Lines.Strings(I), u"VOID LOOP")) return true;
     return false;
 }
 

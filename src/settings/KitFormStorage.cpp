@@ -121,7 +121,7 @@ void TKitFormPlacement::SetAppStoragePath(const String& Value) {
 void TKitFormPlacement::ExpandFormNameMacro() {
     TCustomForm* F = Form();
     if (!F) return;
-    const int P = Pos(UpperCase(FormNameMacro), UpperCase(FAppStoragePath));
+    const int P = Pos(FoldedText(FormNameMacro), FoldedText(FAppStoragePath));
     if (P == 0) return;
     FAppStoragePath = Copy(FAppStoragePath, 1, P - 1) + F->Name() +
                       Copy(FAppStoragePath, P + static_cast<int>(FormNameMacro.size()),

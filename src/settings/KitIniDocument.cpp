@@ -41,14 +41,15 @@ bool IsAscii(string_view S) {
     return true;
 }
 
-char LowerAscii(char C) {
-    return C >= 'A' && C <= 'Z' ? char(C + ('a' - 'A')) : C;
+// The one fold of an ASCII byte: its A-Z upper case, as FoldedText has it.
+char FoldAscii(char C) {
+    return C >= 'a' && C <= 'z' ? char(C - ('a' - 'A')) : C;
 }
 
-// A key as compared: folded as AnsiLowerCase folds it, in UTF-8. An ASCII key is folded a byte
-// at a time, without a copy.
+// A key as compared: folded as FoldedText folds it, in UTF-8. An ASCII key is folded a byte at a
+// time, without a copy.
 AnsiString Fold8(string_view S) {
-    return StringToUtf8(AnsiLowerCase(Utf8ToString(S)));
+    return StringToUtf8(FoldedText(Utf8ToString(S)));
 }
 
 uint64_t Mix(uint64_t H) {
@@ -70,7 +71,7 @@ uint64_t HashOfName(string_view Name) {
     if (!IsAscii(Name)) return HashFolded(Fold8(Name));
     uint64_t H = 14695981039346656037ull;
     for (char C : Name)
-        H = (H ^ static_cast<unsigned char>(LowerAscii(C))) * 1099511628211ull;
+        H = (H ^ static_cast<unsigned char>(FoldAscii(C))) * 1099511628211ull;
     return Mix(H);
 }
 
@@ -78,7 +79,7 @@ bool NameIs(string_view Name, const AnsiString& Folded) {
     if (!IsAscii(Name)) return Fold8(Name) == Folded;
     if (Name.size() != Folded.size()) return false;
     for (size_t I = 0; I < Name.size(); ++I)
-        if (LowerAscii(Name[I]) != Folded[I]) return false;
+        if (FoldAscii(Name[I]) != Folded[I]) return false;
     return true;
 }
 
@@ -87,7 +88,7 @@ bool SameFolded(string_view A, string_view B) {
     if (IsAscii(A) && IsAscii(B)) {
         if (A.size() != B.size()) return false;
         for (size_t I = 0; I < A.size(); ++I)
-            if (LowerAscii(A[I]) != LowerAscii(B[I])) return false;
+            if (FoldAscii(A[I]) != FoldAscii(B[I])) return false;
         return true;
     }
     return Fold8(A) == Fold8(B);
@@ -118,7 +119,7 @@ template <typename F> void ForEachLine(string_view Text, F Visit) {
 // ---- Places -----------------------------------------------------------------------------------
 
 AnsiString TKitIniDocument::FoldKey(const String& Key) {
-    return StringToUtf8(AnsiLowerCase(Key));
+    return StringToUtf8(FoldedText(Key));
 }
 
 string_view TKitIniDocument::LineAt(size_t Start) const {

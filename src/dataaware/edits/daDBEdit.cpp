@@ -1587,10 +1587,8 @@ bool TdaDBCustomEdit::FillDateTimePart(Char& Key) {
     if (FS.TimeAMString.empty()) {
         HasMarker = TimeComplete;
     } else {
-        const String Upper = AnsiUpperCase(T);
-        HasMarker = Upper.find(AnsiUpperCase(FS.TimeAMString.substr(0, 1))) != String::npos ||
-                    (!FS.TimePMString.empty() &&
-                     Upper.find(AnsiUpperCase(FS.TimePMString.substr(0, 1))) != String::npos);
+        HasMarker = ContainsText(T, FS.TimeAMString.substr(0, 1)) ||
+                    (!FS.TimePMString.empty() && ContainsText(T, FS.TimePMString.substr(0, 1)));
     }
 
     int P;

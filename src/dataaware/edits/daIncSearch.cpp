@@ -336,7 +336,7 @@ void TdaIncrementalSearch::RefreshEmptyIndexDefs(TDataSet* DS, TIndexDefs* Defs)
 }
 
 TField* TdaIncrementalSearch::FirstFieldOfExpression(TDataSet* DS, const String& Expression) {
-    const String Text = UpperCase(Expression);
+    const String& Text = Expression; // a token is a field's name, which FindField folds
     int Pos = 1;
     while (Pos <= Length(Text)) {
         String Token;

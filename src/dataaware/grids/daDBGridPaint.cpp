@@ -1302,7 +1302,7 @@ bool TdaCustomDBGrid::DrawControlCell(int ACol, int ARow, const TRect& ARect, TG
         bool Checked;
         if (Field->DataType() == ftBoolean && !Selected) {
             Checked = !Field->IsNull() && Field->AsBoolean();
-            if (LowerCase(On) == u"false") Checked = !Checked;
+            if (SameText(On, u"false")) Checked = !Checked;
         } else {
             Checked = daSameText(Text, On);
         }

@@ -166,7 +166,7 @@ void TdaRtfConverterList::GetConverterList(HKEY Root, const String& Path, bool I
         }
     }
     for (int I = 0; I < formatClass->Count(); ++I)
-        if (LowerCase(formatClass->Strings(I)) == u"html") return;
+        if (SameText(formatClass->Strings(I), u"html")) return;
     const int P = Description->Add(u"HTML Document");
     RawDescription->Insert(P, u"HTML Document");
     libpath->Insert(P, u"c:\\windows\\system32\\html.iec");

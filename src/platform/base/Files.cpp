@@ -194,10 +194,11 @@ String CaseKey(const String& S) {
             Ascii = false;
             break;
         }
-    if (!Ascii) return AnsiLowerCase(S);
+    if (!Ascii) return FoldedText(S);
+    // The one fold takes an ASCII letter to its upper case.
     String R(S);
     for (Char& C : R)
-        if (C >= u'A' && C <= u'Z') C = Char(C + 32);
+        if (C >= u'a' && C <= u'z') C = Char(C - 32);
     return R;
 }
 

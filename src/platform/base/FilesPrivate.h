@@ -31,5 +31,5 @@ int SearchFolderFd(const TSearchRec& F);
 EFOpenError FileOpenError(const String& FileName, int Error);
 
 // The key under which names compare without regard to case (file names, INI sections and
-// keys): lower case, ASCII quickly, anything else through the Unicode mapping.
+// keys): the one fold (FoldedText), ASCII quickly.
 String CaseKey(const String& S);

@@ -66,8 +66,8 @@ String TIniDocument::KeyOf(const String& Name) const {
     for (Char& C : R)
         if (C >= 0x80)
             return CaseKey(R);
-        else if (C >= u'A' && C <= u'Z')
-            C = Char(C + 32);
+        else if (C >= u'a' && C <= u'z')
+            C = Char(C - 32); // as CaseKey folds it
     return R;
 }
 

@@ -2,7 +2,8 @@
 // extension, a name or a typed text so folds every letter alike, as the paths the settings stores
 // resolve already do. Each row is one road; a road added later adds its row. The texts differ only
 // where upper-casing and the fold part ways: the KelvinSign sign folds to "k" while it upper-cases to
-// itself, and "ı" upper-cases to "I" while the fold keeps it apart.
+// itself, "ς" lower-cases to itself while it folds as "Σ" does, and "ı" upper-cases to "I" while
+// the fold keeps it apart.
 
 #include "settings/KitAppIniStorage.h"
 #include "settings/UtilFiles.h"
@@ -17,6 +18,11 @@
 #include "editor/CodeEditCommands.h"
 #include "editor/CodeEditKeyCmdEditor.h"
 #include "editor/EditorParts.h"
+#include "ide/Main.h"
+#include "ide/MyObjects.h"
+#include "ide/Options.h"
+#include "platform/base/Files.h"
+#include "platform/base/Ini.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Messages.h"
@@ -75,6 +81,8 @@ void PrintTo(const TLetterCaseRoad& Road, std::ostream* Out) {
 class LetterCase : public ::testing::TestWithParam<TLetterCaseRoad> {
 protected:
     TTempFolder Temp;
+    // What the forms keep beside the program stays in the test's folder.
+    TTestProgramFolder Program{Temp.Path()};
     TStorePtr Store = StoreOnFile(Temp / "settings.ini");
 };
 
@@ -292,6 +300,69 @@ const TLetterCaseRoad LetterCaseRoads[] = {
          const bool Known = OpenThemeData(0, u"tooltip") != 0, Apart = OpenThemeData(0, u"tooltıp") == 0;
          SetThemeActive(Was);
          return Known && Apart;
+     }},
+    {"SettingsDocumentNames",
+     [](const TTempFolder& Temp, TKitAppIniFileStorage& Store) {
+         Store.WriteInteger(u"Σοφία\\Wert", 7);
+         Store.Flush();
+         TStorePtr Again = StoreOnFile(Temp / "settings.ini");
+         return Again->ReadInteger(u"ΣΟΦΊΑ\\wert", 0) == 7 && Again->ReadInteger(u"ςοφία\\wert", 0) == 7 &&
+                Again->ReadInteger(u"Σοφıa\\wert", 0) == 0;
+     }},
+    {"LayerIniFileNames",
+     [](const TTempFolder& Temp, TKitAppIniFileStorage&) {
+         TMemIniFile Ini(Temp / "layer.ini");
+         Ini.WriteString(u"Σ", u"Kelvin", u"1");
+         return Ini.ReadString(u"ς", KelvinSign + u"ELVIN", u"") == u"1" &&
+                Ini.ReadString(u"Σ", u"KELVıN", u"") == u"";
+     }},
+    {"FileFoundWithoutCase",
+     [](const TTempFolder& Temp, TKitAppIniFileStorage&) {
+         WriteBytes(Temp.Sys("Σk.txt"), "x");
+         return FindFileNoCase(Temp.Dir(), u"ς" + KelvinSign + u".TXT") == Temp / "Σk.txt" &&
+                FindFileNoCase(Temp.Dir(), u"Σk.TXı").empty();
+     }},
+    {"SketchConfigurationLine",
+     [](const TTempFolder&, TKitAppIniFileStorage&) {
+         String Value;
+         return TfrmMain::ParseConfigLine(u"ARDUINOTYPE=uno", u"ArduinoType", Value) && Value == u"uno" &&
+                !TfrmMain::ParseConfigLine(u"Arduınotype=uno", u"ArduinoType", Value);
+     }},
+    {"SketchLoopInAMarkedFile",
+     [](const TTempFolder&, TKitAppIniFileStorage&) {
+         auto HasLoop = [](const std::string& Text) {
+             const std::string Marked = "\xEF\xBB\xBF" + Text;
+             return TfrmMain::SourceHasLoop(TBytes(Marked.begin(), Marked.end()));
+         };
+         return HasLoop("VOID LOOP() {}") && !HasLoop("vo\xC4\xB1"
+                                                      "d loop() {}");
+     }},
+    {"TreeNodeOfAnExtension",
+     [](const TTempFolder&, TKitAppIniFileStorage&) {
+         return tTreeClass::GetNodeTypeFromFileName(u"x.INO") == ntFileSrc &&
+                tTreeClass::GetNodeTypeFromFileName(u"x.ıno") == ntUnknown;
+     }},
+    {"ViewerOfAnExtension",
+     [](const TTempFolder&, TKitAppIniFileStorage&) {
+         TfrmOptions Options(nullptr);
+         TStrings* Lines = Options.mmoArduinoHelpExternalPrograms->Lines();
+         Lines->Clear();
+         for (const char16_t* L :
+              {u"[A]", u"ext = kmz, ini", u"Program=/usr/bin/viewer", u"WindowName=V", u"Parameters=-x",
+               u"[B]", u"Ext=h", u"Program=/usr/bin/other", u"WindowName=W"})
+             Lines->Add(L);
+         String Window, Params;
+         return Options.ExternalProgramForExtension(KelvinSign + u"MZ", Window, Params) ==
+                    u"/usr/bin/viewer" &&
+                Options.ExternalProgramForExtension(u"ını", Window, Params).empty();
+     }},
+    {"SketchTemplateFiles",
+     [](const TTempFolder&, TKitAppIniFileStorage&) {
+         for (const String& Name : {u"Blink.news" + KelvinSign + u"etch", String(u"Serial.NEWSKETCH"),
+                                    String(u"Other.newsketch.ıni")})
+             WriteBytes(StringToUtf8(IncludeTrailingPathDelimiter(ProgramFolder()) + Name), "x");
+         TfrmOptions Options(nullptr);
+         return Options.cbbProjectTemplate->Items()->Count() == 2;
      }},
 };
 
