@@ -3,6 +3,7 @@
 #include "editor/CodeEditTextHelpers.h"
 #include "editor/EditSearchScan.h"
 #include "editor/EditStringList.h"
+#include "platform/base/Strings.h"
 
 #include <algorithm>
 #include <bit>
@@ -377,7 +378,7 @@ void TCodeEditSearch::SetPattern(const String& Value) {
     // too, which matters once case counts again.
     if (Value != FCasedPat) {
         FCasedPat = Value;
-        FPat = FCaseSensitive ? Value : LowerCaseText(Value);
+        FPat = FCaseSensitive ? Value : FoldedText(Value);
         FPatReady = false;
     }
     FCount = 0;
@@ -386,7 +387,7 @@ void TCodeEditSearch::SetPattern(const String& Value) {
 void TCodeEditSearch::SetCaseSensitive(bool Value) {
     if (Value == FCaseSensitive) return;
     FCaseSensitive = Value;
-    FPat = FCaseSensitive ? FCasedPat : LowerCaseText(FCasedPat);
+    FPat = FCaseSensitive ? FCasedPat : FoldedText(FCasedPat);
     FPatReady = false;
 }
 
@@ -422,14 +423,14 @@ void TCodeEditSearch::PreparePattern() {
     FPatAscii = std::all_of(FPat.begin(), FPat.end(), [](Char C) { return C < 0x80; });
     FFoldedEnds = false;
     if (!FCaseSensitive) {
-        // The text is lower-cased a unit at a time, so a unit of the text can stand for a unit of
-        // the pattern exactly when it lower-cases to it.
+        // The text is folded a unit at a time, so a unit of the text can stand for a unit of the
+        // pattern exactly when it folds to it.
         const Char First = FPat.front(), Last = FPat.back();
         int NFirst = 0, NLast = 0;
         for (char32_t U = 0; U <= 0xFFFF; ++U) {
-            const Char Lower = LowerCaseChar(Char(U));
-            if (Lower == First && NFirst++ < 4) FFoldedFirst[NFirst - 1] = Char(U);
-            if (Lower == Last && NLast++ < 4) FFoldedLast[NLast - 1] = Char(U);
+            const Char Folded = FoldedChar(Char(U));
+            if (Folded == First && NFirst++ < 4) FFoldedFirst[NFirst - 1] = Char(U);
+            if (Folded == Last && NLast++ < 4) FFoldedLast[NLast - 1] = Char(U);
         }
         FFoldedEnds = NFirst >= 1 && NFirst <= 4 && NLast >= 1 && NLast <= 4;
         for (int I = NFirst; I < 4 && FFoldedEnds; ++I)
@@ -445,8 +446,9 @@ void TCodeEditSearch::PreparePattern() {
 bool TCodeEditSearch::FoldedMatchAt(const Char* P) const {
     for (int I = 0; I < FPatLen; ++I) {
         const Char C = P[I];
-        const Char Lower = C < 0x80 ? Char(C ^ (Char(Char(C - u'A') < 26) << 5)) : LowerCaseChar(C);
-        if (Lower != FPat[size_t(I)]) return false;
+        // The fold takes an ASCII letter to its upper case.
+        const Char Folded = C < 0x80 ? Char(C ^ (Char(Char(C - u'a') < 26) << 5)) : FoldedChar(C);
+        if (Folded != FPat[size_t(I)]) return false;
     }
     return true;
 }
@@ -643,7 +645,7 @@ int TCodeEditSearch::NextLineInBytes(const TCodeEditStringList& Lines, int Line,
 
 void TCodeEditSearch::StartSearch(std::u16string_view Text) {
     FTextToSearch.assign(Text);
-    if (!FCaseSensitive) LowerCaseBuffer(FTextToSearch.data(), static_cast<int>(FTextToSearch.size()));
+    if (!FCaseSensitive) FoldTextBuffer(FTextToSearch.data(), FTextToSearch.size());
     FText = FTextToSearch.c_str();
     FTextLen = static_cast<int>(Text.size());
     FOrigin = 0;
@@ -698,7 +700,7 @@ int TCodeEditSearch::FindAll(std::u16string_view NewText) {
     if (!FCaseSensitive) {
         // Into the buffer the last line left, so that a search allocates only for a longer line.
         FTextToSearch.assign(NewText);
-        LowerCaseBuffer(FTextToSearch.data(), Len);
+        FoldTextBuffer(FTextToSearch.data(), FTextToSearch.size());
         Text = FText = FTextToSearch.c_str();
     }
     const TScanLine Line{Text, 0, Len, FPat.data(), FPatLen, FWhole};

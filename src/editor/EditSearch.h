@@ -137,9 +137,9 @@ private:
                    std::string_view Bytes, std::vector<TCodeEditHit>& Hits);
     // Finds hits ahead of the caller from FAheadTo on, a few more than it has left.
     void FindAhead(const TCodeEditStringList& Lines);
-    // Whether the PatLen units at P lower-case to the pattern.
+    // Whether the PatLen units at P fold to the pattern.
     bool FoldedMatchAt(const Char* P) const;
-    // Makes a copy of Text the one searched from its start, lower-cased when case is ignored, for
+    // Makes a copy of Text the one searched from its start, folded when case is ignored, for
     // a caller that goes on with Next.
     void StartSearch(std::u16string_view Text);
 
@@ -159,7 +159,7 @@ private:
     bool FPatReady = false;
     // The search for candidates this processor runs best, picked with the pattern.
     unsigned (*FCandidates)(const EditSearchDetail::TScanLine&, int, int&) = nullptr;
-    // With case ignored: every unit that lower-cases to the pattern's first unit, and to its
+    // With case ignored: every unit that folds to the pattern's first unit, and to its
     // last, repeated up to four; FFoldedEnds is false where a unit has more, or the pattern
     // holds a line break, and lines are then not skipped.
     Char FFoldedFirst[4] = {};
@@ -196,6 +196,6 @@ private:
     const Char* FLineHit = nullptr;
     String FTextToSearch;
     // The text Next searches: FTextToSearch, NUL-terminated. FindAll searches the caller's line
-    // where it lies, or its lower-cased copy here.
+    // where it lies, or its folded copy here.
     const Char* FText = FTextToSearch.c_str();
 };

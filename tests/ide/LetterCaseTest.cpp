@@ -17,6 +17,7 @@
 #include "editor/AutoComplete.h"
 #include "editor/CodeEditCommands.h"
 #include "editor/CodeEditKeyCmdEditor.h"
+#include "editor/EditSearch.h"
 #include "editor/EditorParts.h"
 #include "ide/Main.h"
 #include "ide/MyObjects.h"
@@ -274,6 +275,19 @@ const TLetterCaseRoad LetterCaseRoads[] = {
          Char Key = KelvinSign[0];
          CompleteCommandKey(Combo, Key);
          return Key == 0 && Combo->Text() == u"ecBlockIndent";
+     }},
+    {"EditorFindWithoutCase",
+     [](const TTempFolder&, TKitAppIniFileStorage&) {
+         TForm Form(nullptr);
+         auto* Edit = new TCodeEdit(&Form);
+         Edit->SetParent(&Form);
+         Edit->SetSearchEngine(new TCodeEditSearch(&Form));
+         Edit->SetText(u"Iris\r\nStraße Straße\r\nςοφία");
+         auto Found = [&](const String& Pattern) {
+             Edit->SetCaretXY({1, 1});
+             return Edit->SearchReplace(Pattern, u"", {});
+         };
+         return Found(u"ſtr") == 1 && Found(u"ΣΟΦ") == 1 && Found(u"σοφ") == 1 && Found(u"ıris") == 0;
      }},
     {"EditorPictureName",
      [](const TTempFolder&, TKitAppIniFileStorage&) {

@@ -139,25 +139,6 @@ int CompareText(const String& S1, const String& S2) {
     return I < S1.size() ? 1 : (J < S2.size() ? -1 : 0);
 }
 
-String FoldedText(const String& S) {
-    String R;
-    R.reserve(S.size());
-    for (size_t I = 0; I < S.size();) {
-        const size_t From = I;
-        const char32_t C = NextCodePoint(S, I), F = FoldKey(C);
-        // A fold that would change the text's length keeps the character: positions found in the
-        // folded copy are positions in the text.
-        if (F <= 0xFFFF && I - From == 1)
-            R.push_back(Char(F));
-        else if (F > 0xFFFF && I - From == 2) {
-            R.push_back(Char(0xD800 + ((F - 0x10000) >> 10)));
-            R.push_back(Char(0xDC00 + ((F - 0x10000) & 0x3FF)));
-        } else
-            R.append(S, From, I - From);
-    }
-    return R;
-}
-
 bool SameText(const String& S1, const String& S2) {
     return CompareText(S1, S2) == 0;
 }
@@ -219,6 +200,21 @@ void MapBuffer(Char* P, size_t Count, char32_t (*Map)(char32_t), Char AsciiFrom)
 }
 
 } // namespace
+
+String FoldedText(const String& S) {
+    String Result = S;
+    FoldTextBuffer(Result.data(), Result.size());
+    return Result;
+}
+// A fold that would change the text's length keeps the character (MapBuffer keeps a unit that
+// would become a pair, and a pair that would become one unit): positions found in the folded copy
+// are positions in the text.
+void FoldTextBuffer(Char* P, size_t Count) {
+    MapBuffer(P, Count, FoldKey, u'a');
+}
+Char FoldedChar(Char Ch) {
+    return MapUnit(Ch, FoldKey);
+}
 
 String AnsiUpperCase(const String& S) {
     String Result = S;

@@ -99,6 +99,10 @@ bool SameStr(const String& S1, const String& S2);
 bool SameText(const String& S1, const String& S2);
 // S with every character folded as CompareText folds it, where that keeps the text's length.
 String FoldedText(const String& S);
+// The same in place over Count units, and for one unit (a lone surrogate, and a unit whose fold
+// lies outside the basic plane, stay).
+void FoldTextBuffer(Char* P, size_t Count);
+Char FoldedChar(Char Ch);
 
 // A-Z only: for the few steps that name ASCII letter case (identifiers of a class's properties
 // and enumerations, a set's names, a padded delimiter word, a peer that folds so).
