@@ -34,9 +34,7 @@ void TBaseLeanTree::WndProc(TMessage& Message) {
             DragMode() == dmAutomatic && DragKind() == dkDrag) {
             // The tree starts its drags itself; the library's automatic drag start is bypassed (a
             // dock drag is the library's).
-            TControlState State = ControlState();
-            State.Include(csLButtonDown);
-            SetControlState(State);
+            BeginLeftPress();
             Dispatch(Message);
             return;
         }

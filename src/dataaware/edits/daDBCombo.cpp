@@ -448,11 +448,7 @@ void TdaDBCustomCombo::ToggleByMousePress(TMessage& Message) {
             CloseUp(true);
         else
             DropDown();
-        if (ControlStyle().Contains(csClickEvents)) {
-            TControlState S = ControlState();
-            S.Include(csClicked);
-            SetControlState(S);
-        }
+        if (ControlStyle().Contains(csClickEvents)) PendClick();
     }
     if (ControlStyle().Contains(csNoStdEvents)) return;
     TShiftState Shift = KeysToShiftState(M.Keys());

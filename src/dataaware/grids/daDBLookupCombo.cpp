@@ -809,11 +809,7 @@ void TdaDBCustomLookupCombo::ToggleDropDownByClick() {
     else
         DropDown();
     // The release then clicks, as it would after the edit's own press handling.
-    if (ControlStyle().Contains(csClickEvents)) {
-        TControlState S = ControlState();
-        S.Include(csClicked);
-        SetControlState(S);
-    }
+    if (ControlStyle().Contains(csClickEvents)) PendClick();
     // The press goes on as a drag that may end in the list.
     SetMouseCapture(true);
 }

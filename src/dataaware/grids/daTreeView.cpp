@@ -794,7 +794,7 @@ void TdaCustomTreeView::WndProc(TMessage& Message) {
         // With automatic dragging the press goes to the window's own handling, which reports the
         // start of a drag once the pointer moves with the button held; a plain click stays a click.
         if (!Manual && !Dragging() && !ComponentState().Contains(csDesigning)) {
-            SetControlState(ControlState() + TControlState{csLButtonDown});
+            BeginLeftPress();
             Dispatch(Message);
             return;
         }

@@ -936,7 +936,7 @@ void TControl::WndProc(TMessage& Message) {
         // Whether the left button went down on this control and is not up yet (buttons draw
         // their pushed look and repeat by it).
         if (Msg == WM_LBUTTONDOWN || Msg == WM_LBUTTONDBLCLK)
-            FControlState.Include(csLButtonDown);
+            BeginLeftPress();
         else if (Msg == WM_LBUTTONUP)
             FControlState.Exclude(csLButtonDown);
     }
@@ -1056,7 +1056,7 @@ void TControl::DoMouseUp(TWMMouse& Message, TMouseButton Button) {
 
 void TControl::WMLButtonDown(TWMMouse& Message) {
     if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
-    if (FControlStyle.Contains(csClickEvents)) FControlState.Include(csClicked);
+    if (FControlStyle.Contains(csClickEvents)) PendClick();
     DoMouseDown(Message, mbLeft, {});
 }
 
@@ -1198,15 +1198,25 @@ void TControl::WMSize(TWMSize&) {
 void TControl::WMMove(TWMMove&) {}
 
 void TControl::WMCancelMode(TWMCancelMode&) {
-    if (MouseCapture()) {
-        SetMouseCapture(false);
+    // The press's own state (BeginLeftPress) ends by the press, after this handler.
+    if (MouseCapture()) SetMouseCapture(false);
+}
+
+void TControl::BeginLeftPress() {
+    FControlState.Include(csLButtonDown);
+    ArmLayerPressEnd(this, [this] {
         FControlState.Exclude(csClicked);
-    }
-    // The release will not come: a button's pushed look and repeat end with the press.
-    if (FControlState.Contains(csLButtonDown)) {
-        FControlState.Exclude(csLButtonDown);
-        Invalidate();
-    }
+        if (FControlState.Contains(csLButtonDown)) {
+            FControlState.Exclude(csLButtonDown);
+            Invalidate();
+        }
+    });
+}
+
+void TControl::PendClick() {
+    FControlState.Include(csClicked);
+    // Pended after a question inside the press ended it, the click ends with the press's handling.
+    ArmLayerPressEnd(this, [this] { FControlState.Exclude(csClicked); });
 }
 
 void TControl::Resize() {
@@ -2932,8 +2942,9 @@ void TWinControl::Dispatch(TMessage& Message) {
         return Crack(Message, this, &TWinControl::WMSetFocus);
     case WM_KILLFOCUS:
         Crack(Message, this, &TWinControl::WMKillFocus);
-        // The focus left the control and what it hosts: its press is over.
-        if (!HostsFocusOf(reinterpret_cast<HWND>(Message.WParam))) EndArmedPresses(this);
+        // The focus left the control and what it hosts: its press's own state ends (the pending
+        // click and pushed look are the release's still).
+        if (!HostsFocusOf(reinterpret_cast<HWND>(Message.WParam))) EndArmedPresses(this, true);
         return LeaveHostFor(reinterpret_cast<HWND>(Message.WParam));
     case WM_KEYDOWN:
         return Crack(Message, this, &TWinControl::WMKeyDown);

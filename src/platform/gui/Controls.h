@@ -694,6 +694,14 @@ protected:
     virtual void WMSize(TWMSize& Message);
     virtual void WMMove(TWMMove& Message);
     virtual void WMCancelMode(TWMCancelMode& Message);
+    // The left button went down on the control: csLButtonDown (a button's pushed look and repeat)
+    // and the pending click (csClicked) last as long as the press; ended otherwise than by its
+    // release, they go without a click. WndProc begins it for every left press; a control whose
+    // press bypasses WndProc begins it itself.
+    void BeginLeftPress();
+    // The left press's release is to click the control (csClicked), however late in the press's
+    // handling: ended otherwise than by its release, the click goes.
+    void PendClick();
     virtual void CMMouseWheel(TMessage& Message);
     virtual void CMEnabledChanged(TMessage& Message);
     virtual void CMVisibleChanged(TMessage& Message);

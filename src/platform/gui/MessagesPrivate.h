@@ -6,6 +6,7 @@
 #include "platform/gui/Messages.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 class TObject;
@@ -42,8 +43,13 @@ void EndPressHolds();
 bool PressHoldEnded();
 // The armed ends of the presses' own states (ArmPressEnd): Control's, and those of the controls
 // without a window of their own inside it (null: every one) run now; a control that goes is
-// forgotten without its end.
-void EndArmedPresses(TControl* Control = nullptr);
+// forgotten without its end. On a focus loss the layer's own (ArmLayerPressEnd) are left to the
+// release.
+void EndArmedPresses(TControl* Control = nullptr, bool FocusLoss = false);
+// ArmPressEnd for the state every control's press has (TControl::BeginLeftPress, PendClick),
+// which no TPressEndRecord counts as a control's own, and which outlives a focus loss: a press
+// whose handler moves the focus elsewhere still clicks on its release, as it always did.
+void ArmLayerPressEnd(TControl* Control, std::function<void()> End);
 void ForgetArmedPresses(TControl* Control);
 // A dialog character several of the form's controls take (a label's and a check box's letter):
 // the focus goes to the next of them after the one that has it, in the order the character goes

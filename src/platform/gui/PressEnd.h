@@ -1,7 +1,10 @@
 #pragma once
 // The end of a press's own state, which the layer runs however the press ends.
 
+#include "platform/base/Object.h"
+
 #include <functional>
+#include <vector>
 
 class TControl;
 
@@ -13,3 +16,20 @@ class TControl;
 // button went up, or a question took the mouse). End clears the state and does nothing a release
 // does. Presses on the frame (a header) count as the client area's do.
 void ArmPressEnd(TControl* Control, std::function<void()> End);
+
+// The classes of the controls that armed a press end while it lives (on this thread), each once
+// in the order they first armed one: which controls' presses keep a state of their own, beyond
+// what every control's press has (csLButtonDown and the pending click, which the layer arms).
+class TPressEndRecord {
+public:
+    TPressEndRecord();
+    ~TPressEndRecord();
+    TPressEndRecord(const TPressEndRecord&) = delete;
+    TPressEndRecord& operator=(const TPressEndRecord&) = delete;
+    const std::vector<TClass>& Classes() const { return FClasses; }
+
+private:
+    friend void ArmPressEnd(TControl*, std::function<void()>);
+    std::vector<TClass> FClasses;
+    TPressEndRecord* FOuter;
+};

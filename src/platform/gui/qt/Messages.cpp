@@ -170,11 +170,13 @@ Word ReleaseButtonOf(UINT Msg) {
 }
 
 // The ends armed by the presses' own states: the control, the press's button (0: armed outside a
-// press, ended by any release) and what ends the state.
+// press, ended by any release), what ends the state, and whether it is the layer's own (which a
+// focus loss leaves to the release).
 struct TArmedPress {
     TControl* Control;
     Word Button;
     std::function<void()> End;
+    bool Layer;
 };
 thread_local std::vector<TArmedPress> GArmed;
 
@@ -194,7 +196,10 @@ template <class F> void RunArmedEnds(F Which) {
 }
 } // namespace
 
-void ArmPressEnd(TControl* Control, std::function<void()> End) {
+namespace {
+thread_local TPressEndRecord* GPressEndRecord = nullptr;
+
+void ArmEnd(TControl* Control, std::function<void()> End, bool Layer) {
     if (!Control || !End) return;
     Word Button = 0;
     for (auto It = GPresses.rbegin(); It != GPresses.rend(); ++It)
@@ -202,13 +207,35 @@ void ArmPressEnd(TControl* Control, std::function<void()> End) {
             Button = It->Button;
             break;
         }
-    GArmed.push_back({Control, Button, std::move(End)});
+    GArmed.push_back({Control, Button, std::move(End), Layer});
+}
+} // namespace
+
+TPressEndRecord::TPressEndRecord() : FOuter(GPressEndRecord) {
+    GPressEndRecord = this;
 }
 
-void EndArmedPresses(TControl* Control) {
-    RunArmedEnds([Control](const TArmedPress& A) {
-        return !Control || A.Control == Control ||
-               (A.Control->Parent() == Control && !dynamic_cast<TWinControl*>(A.Control));
+TPressEndRecord::~TPressEndRecord() {
+    GPressEndRecord = FOuter;
+}
+
+void ArmPressEnd(TControl* Control, std::function<void()> End) {
+    if (!Control || !End) return;
+    for (TPressEndRecord* R = GPressEndRecord; R; R = R->FOuter)
+        if (std::find(R->FClasses.begin(), R->FClasses.end(), Control->ClassType()) == R->FClasses.end())
+            R->FClasses.push_back(Control->ClassType());
+    ArmEnd(Control, std::move(End), false);
+}
+
+void ArmLayerPressEnd(TControl* Control, std::function<void()> End) {
+    ArmEnd(Control, std::move(End), true);
+}
+
+void EndArmedPresses(TControl* Control, bool FocusLoss) {
+    RunArmedEnds([Control, FocusLoss](const TArmedPress& A) {
+        return (!FocusLoss || !A.Layer) &&
+               (!Control || A.Control == Control ||
+                (A.Control->Parent() == Control && !dynamic_cast<TWinControl*>(A.Control)));
     });
 }
 
