@@ -8,6 +8,7 @@
 #include "platform/base/Threads.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/PressEnd.h"
 #include "platform/gui/ScrollBars.h"
 
 #include <algorithm>
@@ -1070,6 +1071,12 @@ void TCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         FPressEdits = I == FSelected && !IsDoubleClick(Button, Shift) && (Flags & TVHT_ONITEMLABEL) &&
                       (FTreeStyle & TVS_EDITLABELS);
         FPressItem = I;
+        // Ended otherwise than by its release, the press edits no label and drags no item.
+        ArmPressEnd(this, [this] {
+            FPressItem = nullptr;
+            FPressEdits = false;
+            FDragReported = false;
+        });
         SelectByUser(I);
     }
 }
