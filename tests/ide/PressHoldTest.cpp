@@ -2,35 +2,62 @@
 // double-click handler asks, the next click elsewhere arrives, whatever the control (the controls
 // of Morvane's forms, each with a handler that asks).
 
+#include "dataaware/dialogs/daDialogs.h"
+#include "dataaware/dialogs/daLookupDlg.h"
+#include "dataaware/dialogs/daRecordView.h"
+#include "dataaware/edits/daDBCombo.h"
+#include "dataaware/edits/daDBEdit.h"
 #include "dataaware/edits/daDBNavigator.h"
 #include "dataaware/edits/daDBSpinEdit.h"
 #include "dataaware/edits/daDateTimePicker.h"
 #include "dataaware/foundation/daComboButton.h"
+#include "dataaware/foundation/daIntl.h"
 #include "dataaware/foundation/daSpeedButton.h"
 #include "dataaware/grids/daDBGrid.h"
 #include "dataaware/grids/daDBLookupCombo.h"
+#include "dataaware/grids/daGridTitleMenu.h"
+#include "dataaware/grids/daSelectColumns.h"
+#include "dataaware/grids/daTreeView.h"
 #include "dataaware/inspector/daInspector.h"
 #include "dataaware/richtext/daRichRuler.h"
+#include "dataaware/richtext/daRichText.h"
 #include "editor/CodeEdit.h"
+#include "editor/Editor.h"
+#include "serial/Osciloscope.h"
+#include "serial/SerComPort.h"
+#include "settings/Settings.h"
 #include "tree/LeanStringTree.h"
+#include "tree/LeanTreeEditor.h"
+#include "tree/LeanTreeHint.h"
+#include "tree/Tree.h"
 
 #include "platform/base/ScopeGuard.h"
 #include "platform/data/DB.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/gui/Buttons.h"
+#include "platform/gui/CheckLst.h"
 #include "platform/gui/ComCtrls.h"
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Grids.h"
+#include "platform/gui/Mask.h"
+#include "platform/gui/PressEnd.h"
 #include "platform/gui/Questions.h"
 #include "platform/gui/RichEdit.h"
+#include "platform/gui/ScrollBox.h"
+#include "platform/gui/Spin.h"
 #include "platform/gui/StdCtrls.h"
+#include "platform/gui/TreeView.h"
 
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -511,22 +538,49 @@ INSTANTIATE_TEST_SUITE_P(Forms, PressEnded, ::testing::ValuesIn(OwnPressCases),
 
 namespace {
 
-// A press whose state is armed where it begins, the question asked from the handler the press
-// runs there (Ask installs it); the next click is a plain one at Next.
-struct TArmedPressCase {
+// Where a control is pressed: its own window, or its parent's for one without a window (Offset:
+// the control's place in that window).
+TWinControl* WindowOf(TControl* C, TPoint& Offset) {
+    if (auto* W = dynamic_cast<TWinControl*>(C)) {
+        Offset = {0, 0};
+        return W;
+    }
+    Offset = {C->Left(), C->Top()};
+    return C->Parent();
+}
+
+TPoint operator+(const TPoint& A, const TPoint& B) {
+    return {A.X + B.X, A.Y + B.Y};
+}
+
+// A road of a press's own state: a control of Class pressed at At, where its press arms the
+// state, the question asked from the handler that the press runs there; a move and the next
+// click fall at Next. Points are in the control's client coordinates (negative Y: the tree's
+// header, on its frame).
+struct TPressRoad {
     const char* Name;
-    // Makes the control on the form; At is where it is pressed, Next where the next click falls,
-    // both in the control's client coordinates (negative Y: the tree's header).
-    std::function<TWinControl*(TForm&, TPoint& At, TPoint& Next)> Make;
-    // Installs the handler that calls Question inside the press.
-    std::function<void(TWinControl*, std::function<void()> Question)> Ask;
-    // Whether the control still shows the press (a pushed title, box or column, a pending track).
-    std::function<bool(TWinControl*)> Pressed;
-    // What the next click leaves: read after it, against Expected.
-    std::function<int(TWinControl*)> After;
-    int Expected;
+    TClass Class;
+    std::function<TControl*(TForm&, TPoint& At, TPoint& Next)> Make;
+    // Installs Question in the handler the press runs (null: OnMouseDown).
+    std::function<void(TControl*, std::function<void()> Question)> Ask = nullptr;
+    // Whether the control still shows the press (a pushed look, box or column, a pending track).
+    std::function<bool(TControl*)> Pressed = nullptr;
+    // What the move and the next click leave, read against what they leave on a fresh control.
+    std::function<int(TControl*)> After = nullptr;
     TShiftState Shift = {};
+    // Whether the press arms a state of its own (false: a class made another way, whose press
+    // keeps none, is pressed here all the same).
+    bool KeepsState = true;
 };
+
+// A point of C's client area where Hits answers true, searched row by row; the middle if none.
+TPoint FindPoint(TControl* C, const std::function<bool(int X, int Y)>& Hits) {
+    for (int Y = 1; Y < C->Height(); Y += 2)
+        for (int X = 1; X < C->Width(); X += 2)
+            if (Hits(X, Y)) return {X, Y};
+    ADD_FAILURE() << "no point of the road's state";
+    return {C->Width() / 2, C->Height() / 2};
+}
 
 // A data grid over a table of three integer fields and five records.
 TdaDBGrid* MakeDataGrid(TForm& F) {
@@ -569,11 +623,11 @@ TLeanStringTree* MakeTree(TForm& F) {
     return T;
 }
 
-TLeanStringTree* Tree(TWinControl* C) {
+TLeanStringTree* Tree(TControl* C) {
     return static_cast<TLeanStringTree*>(C);
 }
 
-PLeanNode NodeAt(TWinControl* C, int Index) {
+PLeanNode NodeAt(TControl* C, int Index) {
     PLeanNode N = Tree(C)->GetFirst();
     while (Index-- > 0)
         N = Tree(C)->GetNext(N);
@@ -581,11 +635,11 @@ PLeanNode NodeAt(TWinControl* C, int Index) {
 }
 
 // The middle of a node's check box and of its label.
-TPoint BoxOf(TWinControl* C, int Index) {
+TPoint BoxOf(TControl* C, int Index) {
     const TRect R = Tree(C)->GetDisplayRect(NodeAt(C, Index), 0, false);
     return {static_cast<int>(Tree(C)->Indent()) + Tree(C)->Margin() + 3, (R.Top + R.Bottom) / 2};
 }
-TPoint LabelOf(TWinControl* C, int Index) {
+TPoint LabelOf(TControl* C, int Index) {
     const TRect R = Tree(C)->GetDisplayRect(NodeAt(C, Index), 0, true);
     return {R.Left + 3, (R.Top + R.Bottom) / 2};
 }
@@ -594,154 +648,613 @@ bool IsPressedCheck(TCheckState S) {
     return S == csUncheckedPressed || S == csCheckedPressed || S == csMixedPressed;
 }
 
-const TArmedPressCase ArmedPressCases[] = {
-    {"DataGridFixedColumnSizing",
-     [](TForm& F, TPoint& At, TPoint& Next) -> TWinControl* {
-         TdaDBGrid* G = MakeDataGrid(F);
-         G->SetFixedCols(1);
-         G->SetOptions(G->Options() + TdaDBGridOptions{dgColumnResize, dgFixedResizable});
-         F.Show();
-         ProcessMessages();
-         At = {G->CellRect(1, 0).Right + 1, 5};
-         Next = {At.X + 60, 60}; // a move, then a click among the records
-         return G;
-     },
-     [](TWinControl* C, std::function<void()> Q) {
-         C->OnMouseDown = [Q](TObject*, TMouseButton, TShiftState, int, int) { Q(); };
-     },
-     nullptr, [](TWinControl* C) { return static_cast<TdaDBGrid*>(C)->ColWidths(1); }, -1},
-    {"DataGridTitleButton",
-     [](TForm& F, TPoint& At, TPoint& Next) -> TWinControl* {
-         TdaDBGrid* G = MakeDataGrid(F);
-         G->SetTitleButtons(true);
-         F.Show();
-         ProcessMessages();
-         const TRect R = G->CellRect(2, 0);
-         At = Next = {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
-         G->OnTitleButtonClick = [G](TObject*, const String&) { G->SetTag(G->Tag() + 1); };
-         return G;
-     },
-     [](TWinControl* C, std::function<void()> Q) {
-         C->OnMouseDown = [Q](TObject*, TMouseButton, TShiftState, int, int) { Q(); };
-     },
-     [](TWinControl* C) { return static_cast<TdaDBGrid*>(C)->TitleClickColumn() >= 0; },
-     // The next click on the title clicks it once.
-     [](TWinControl* C) { return static_cast<int>(C->Tag()); }, 1},
-    {"StringTreeCheckBox",
-     [](TForm& F, TPoint& At, TPoint& Next) -> TWinControl* {
-         TLeanStringTree* T = MakeTree(F);
-         F.Show();
-         ProcessMessages();
-         At = BoxOf(T, 0);
-         Next = BoxOf(T, 1);
-         return T;
-     },
-     [](TWinControl* C, std::function<void()> Q) {
-         Tree(C)->OnChecking = [Q](TBaseLeanTree*, PLeanNode, TCheckState&, bool&) { Q(); };
-     },
-     [](TWinControl* C) { return IsPressedCheck(NodeAt(C, 0)->CheckState); },
-     // The next click on another box checks it.
-     [](TWinControl* C) { return int(NodeAt(C, 1)->CheckState == csCheckedNormal); }, 1},
-    {"StringTreeCtrlToggleWithADragArmed",
-     [](TForm& F, TPoint& At, TPoint& Next) -> TWinControl* {
-         TLeanStringTree* T = MakeTree(F);
-         T->SetDragMode(dmAutomatic);
-         F.Show();
-         ProcessMessages();
-         At = Next = LabelOf(T, 1);
-         return T;
-     },
-     [](TWinControl* C, std::function<void()> Q) {
-         C->OnMouseDown = [Q](TObject*, TMouseButton, TShiftState, int, int) { Q(); };
-     },
-     nullptr,
-     // The next plain click selects its node, and its release toggles nothing.
-     [](TWinControl* C) { return int(Tree(C)->NodeSelected(NodeAt(C, 1))); }, 1, TShiftState{ssCtrl}},
-    {"HeaderColumn",
-     [](TForm& F, TPoint& At, TPoint& Next) -> TWinControl* {
-         TLeanStringTree* T = MakeTree(F);
-         F.Show();
-         ProcessMessages();
-         At = Next = {30, -T->Header()->Height() / 2};
-         T->OnHeaderClick = [T](TLTHeader*, const TLTHeaderHitInfo&) { T->SetTag(T->Tag() + 1); };
-         return T;
-     },
-     [](TWinControl* C, std::function<void()> Q) {
-         Tree(C)->OnHeaderMouseDown = [Q](TLTHeader*, TMouseButton, TShiftState, int, int) { Q(); };
-     },
-     [](TWinControl* C) { return Tree(C)->Header()->Columns()->DownIndex() != ColumnNone; },
-     // The next click on the column clicks it once.
-     [](TWinControl* C) { return static_cast<int>(C->Tag()); }, 1},
-    {"HeaderColumnWidthTrack",
-     [](TForm& F, TPoint& At, TPoint& Next) -> TWinControl* {
-         TLeanStringTree* T = MakeTree(F);
-         F.Show();
-         ProcessMessages();
-         At = {60, -T->Header()->Height() / 2};
-         Next = {170, 60};
-         return T;
-     },
-     [](TWinControl* C, std::function<void()> Q) {
-         Tree(C)->OnBeforeColumnWidthTracking = [Q](TLTHeader*, TColumnIndex, TShiftState) { Q(); };
-     },
-     [](TWinControl* C) { return Tree(C)->Header()->MouseStateActive(); },
-     [](TWinControl* C) { return Tree(C)->Header()->Columns()->Items(0)->Width(); }, 60},
-    {"HeaderHeightTrack",
-     [](TForm& F, TPoint& At, TPoint& Next) -> TWinControl* {
-         TLeanStringTree* T = MakeTree(F);
-         F.Show();
-         ProcessMessages();
-         At = {100, -1};
-         Next = {100, 30};
-         return T;
-     },
-     [](TWinControl* C, std::function<void()> Q) {
-         Tree(C)->OnBeforeHeaderHeightTracking = [Q](TLTHeader*, TShiftState) { Q(); };
-     },
-     [](TWinControl* C) { return Tree(C)->Header()->MouseStateActive(); },
-     [](TWinControl* C) { return Tree(C)->Header()->Height(); }, -1},
+// The tree's header clicks on a column, counted in its tag.
+void CountHeaderClicks(TLeanStringTree* T) {
+    T->OnHeaderClick = [T](TLTHeader*, const TLTHeaderHitInfo& Hit) {
+        if (Hit.HitPosition.Contains(hhiOnColumn)) T->SetTag(T->Tag() + 1);
+    };
+}
+
+// A control of Class alone on the form, pressed in its middle.
+TControl* MakeAlone(TClass Class, TForm& F, TPoint& At, TPoint& Next) {
+    auto* C = static_cast<TControl*>(Class->Create(&F));
+    C->SetParent(&F);
+    C->SetBounds(20, 20, 160, 60);
+    F.Show();
+    ProcessMessages();
+    At = Next = {C->Width() / 2, C->Height() / 2};
+    return C;
+}
+
+// The road of a class whose press arms its state wherever it falls: alone, pressed in its middle.
+TPressRoad Alone(const char* Name, TClass Class, std::function<bool(TControl*)> Pressed = nullptr) {
+    return {Name, Class,
+            [Class](TForm& F, TPoint& At, TPoint& Next) { return MakeAlone(Class, F, At, Next); }, nullptr,
+            std::move(Pressed)};
+}
+
+// A control of class T, filled by Fill, pressed at the point Where gives.
+template <class T>
+std::function<TControl*(TForm&, TPoint&, TPoint&)> Filled(std::function<void(T*)> Fill,
+                                                          std::function<TPoint(T*)> Where) {
+    return [Fill, Where](TForm& F, TPoint& At, TPoint& Next) -> TControl* {
+        auto* C = new T(&F);
+        C->SetParent(&F);
+        C->SetBounds(20, 20, 200, 120);
+        Fill(C);
+        F.Show();
+        ProcessMessages();
+        At = Next = Where(C);
+        return C;
+    };
+}
+
+// A list of three lines, pressed on the second.
+template <class T> TPressRoad ListRoad(const char* Name) {
+    return {
+        Name,
+        T::StaticClass(),
+        Filled<T>(
+            [](T* L) { L->Items()->Add(u"first"), L->Items()->Add(u"second"), L->Items()->Add(u"third"); },
+            [](T* L) {
+                const TRect R = L->ItemRect(1);
+                return TPoint{R.Left + 30, (R.Top + R.Bottom) / 2};
+            }),
+        nullptr,
+        nullptr,
+        [](TControl* C) { return static_cast<T*>(C)->ItemIndex(); }};
+}
+
+// A grid of five by five cells, pressed on a cell among the others.
+template <class T> TPressRoad GridRoad(const char* Name) {
+    return {Name,
+            T::StaticClass(),
+            Filled<T>(
+                [](T* G) {
+                    G->SetOptions(G->Options() + TGridOptions{goRangeSelect, goColSizing});
+                },
+                [](T* G) {
+                    const TRect R = G->CellRect(1, 2);
+                    return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+                }),
+            nullptr,
+            nullptr,
+            [](TControl* C) { return static_cast<T*>(C)->Col() * 10 + static_cast<T*>(C)->Row(); }};
+}
+
+bool SpeedButtonDown(TControl* C) {
+    return static_cast<TSpeedButton*>(C)->State() == bsDown;
+}
+
+// The roads, built on first use (after every library registered its classes: a class that only
+// a .cpp file knows is found by its name).
+const std::vector<TPressRoad>& PressRoads() {
+    static const std::vector<TPressRoad> Roads = {
+        // The buttons' pushed look.
+        Alone("Pushed", TButtonControl::StaticClass()),
+        Alone("Pushed", TButton::StaticClass()),
+        Alone("Pushed", TBitBtn::StaticClass()),
+        Alone("Pushed", TCustomCheckBox::StaticClass()),
+        Alone("Pushed", TCheckBox::StaticClass()),
+        Alone("Pushed", TRadioButton::StaticClass()),
+        Alone("Pushed", FindClass(u"TGroupButton")), // a radio group's button
+        Alone("Pushed", TdaDBCheckBox::StaticClass()),
+        Alone("Pushed", TToolButton::StaticClass()),
+        Alone("Tracked", TSpeedButton::StaticClass(), SpeedButtonDown),
+        Alone("Tracked", TdaIButton::StaticClass(), SpeedButtonDown),
+        Alone("Tracked", TdaComboButton::StaticClass()),
+        Alone("Tracked", TdaSpinControlButton::StaticClass()),
+        Alone("Tracked", TdaComboDlgButton::StaticClass()),
+        Alone("Tracked", TdaDateComboButton::StaticClass()),
+        // The selections that follow the pointer.
+        Alone("Selecting", TCustomRichEdit::StaticClass()),
+        Alone("Selecting", TRichEdit::StaticClass()),
+        Alone("Selecting", TdaCustomRichEdit::StaticClass()),
+        Alone("Selecting", TdaDBRichEdit::StaticClass()),
+        Alone("Selecting", TCustomCodeEdit::StaticClass()),
+        Alone("Selecting", TCodeEdit::StaticClass()),
+        Alone("Selecting", TSpinEdit::StaticClass()),
+        ListRoad<TCustomListBox>("Selecting"),
+        ListRoad<TListBox>("Selecting"),
+        ListRoad<TCheckListBox>("Selecting"),
+        GridRoad<TDrawGrid>("Selecting"),
+        GridRoad<TStringGrid>("Selecting"),
+        {"Selecting", TdaDBLookupList::StaticClass(),
+         [](TForm& F, TPoint& At, TPoint& Next) -> TControl* {
+             TdaDBGrid* Grid = MakeDataGrid(F); // its table is the list's
+             Grid->SetVisible(false);
+             auto* L = new TdaDBLookupList(&F);
+             L->SetParent(&F);
+             L->SetBounds(20, 20, 150, 100);
+             L->SetLookupTable(Grid->DataSource()->DataSet());
+             L->SetLookupField(u"ID");
+             L->Selected()->Add(u"ID");
+             F.Show();
+             ProcessMessages();
+             const TRect R = L->CellRect(0, 2);
+             At = Next = {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+             return L;
+         }},
+        {"Selecting", TdaMonthCalendar::StaticClass(),
+         [](TForm& F, TPoint& At, TPoint& Next) -> TControl* {
+             auto* M = new TdaMonthCalendar(&F);
+             M->SetParent(&F);
+             M->SetBounds(20, 20, 220, 170);
+             M->SetOptions(M->Options() + TdaMonthOptions{mdoMultiSelect});
+             F.Show();
+             ProcessMessages();
+             At = Next = FindPoint(M, [M](int X, int Y) { return M->HitTest(X, Y).Hit == dchDate; });
+             return M;
+         }},
+        {"Rows", TListView::StaticClass(),
+         [](TForm& F, TPoint& At, TPoint& Next) -> TControl* {
+             auto* V = new TListView(&F);
+             V->SetParent(&F);
+             V->SetBounds(20, 20, 200, 120);
+             for (const char16_t* Caption : {u"first", u"second", u"third"})
+                 V->Items()->Add()->SetCaption(Caption);
+             F.Show();
+             ProcessMessages();
+             // Its rows are a list of their own inside it, pressed on the second row.
+             TControl* Rows = V->Controls(0);
+             At = Next = {20, Rows->Height() > 40 ? 25 : Rows->Height() / 2};
+             return Rows;
+         }},
+        // The thumbs, markers and repeats.
+        Alone("Thumb", TTrackBar::StaticClass()),
+        Alone("Thumb", TScrollBar::StaticClass()),
+        Alone("Marker", TdaTrackIcon::StaticClass()),
+        {"Repeat", TdaNavButton::StaticClass(),
+         [](TForm& F, TPoint& At, TPoint& Next) {
+             TControl* B = MakeNavigatorButton(F, At);
+             Next = At;
+             return B;
+         },
+         nullptr, nullptr, NavigatorRecord},
+        {"Repeat", TdaTimerSpeedButton::StaticClass(),
+         [](TForm& F, TPoint& At, TPoint& Next) {
+             TControl* Up = MakeSpinEditHalf(F, At);
+             Next = At;
+             return Up;
+         },
+         nullptr, [](TControl* C) { return SpinHalfRepeats(C) != 0; }},
+        {"Sizing", TdaDataInspector::StaticClass(),
+         [](TForm& F, TPoint& At, TPoint& Next) -> TControl* {
+             auto* I = new TdaDataInspector(&F);
+             I->SetParent(&F);
+             I->SetBounds(20, 20, 200, 100);
+             I->Items()->Add()->SetCaption(u"CPU");
+             I->HandleNeeded();
+             I->ApplySettings();
+             F.Show();
+             ProcessMessages();
+             // On the border of the caption column; the next click on the caption.
+             At = {I->CellRect(0, 0).Right, I->CellRect(0, 0).Top + 3};
+             Next = {At.X - 20, At.Y};
+             return I;
+         },
+         nullptr, nullptr, [](TControl* C) { return static_cast<TdaDataInspector*>(C)->ColWidths(0); }},
+        {"Drag", TSplitter::StaticClass(),
+         [](TForm& F, TPoint& At, TPoint& Next) -> TControl* {
+             auto* P = new TPanel(&F);
+             P->SetParent(&F);
+             P->SetAlign(alLeft);
+             P->SetWidth(100);
+             auto* S = new TSplitter(&F);
+             S->SetParent(&F);
+             S->SetLeft(120);
+             S->SetAlign(alLeft);
+             F.Show();
+             ProcessMessages();
+             At = Next = {S->Width() / 2, 40};
+             return S;
+         },
+         nullptr, nullptr, [](TControl* C) { return static_cast<TSplitter*>(C)->Left(); }},
+        // The tree view's press on the selected label, whose release edits it.
+        {"LabelEdit", TTreeView::StaticClass(),
+         [](TForm& F, TPoint& At, TPoint& Next) -> TControl* {
+             auto* T = new TTreeView(&F);
+             T->SetParent(&F);
+             T->SetBounds(20, 20, 200, 120);
+             T->SetTreeStyleBits(TVS_EDITLABELS, true);
+             const HTREEITEM One = T->InsertItem(TVI_ROOT, TVI_LAST, u"one", 0);
+             const HTREEITEM Two = T->InsertItem(TVI_ROOT, TVI_LAST, u"two", 0);
+             F.Show();
+             ProcessMessages();
+             T->SelectItem(One);
+             TRect R;
+             T->GetItemRect(One, R, true);
+             At = {R.Left + 3, (R.Top + R.Bottom) / 2};
+             T->GetItemRect(Two, R, true);
+             Next = {R.Left + 3, (R.Top + R.Bottom) / 2};
+             return T;
+         },
+         nullptr, [](TControl* C) { return static_cast<TTreeView*>(C)->EditingItem() != nullptr; }},
+        // The string tree's own presses, its check box, toggle and header.
+        Alone("Press", TBaseLeanTree::StaticClass()),
+        Alone("Press", TCustomLeanStringTree::StaticClass()),
+        // Made by its own constructor: a picture that takes no press of its own.
+        {"Press",
+         tScope::StaticClass(),
+         [](TForm& F, TPoint& At, TPoint& Next) -> TControl* {
+             auto* S =
+                 new tScope(&F, &F, alNone, 20, 20, 180, 80, clBlack, 10, 1, 0, 100, 0, 100, 10, nullptr);
+             F.Show();
+             ProcessMessages();
+             At = Next = {S->Width() / 2, S->Height() / 2};
+             return S;
+         },
+         nullptr,
+         nullptr,
+         nullptr,
+         {},
+         false},
+        {"Press",
+         TLTEdit::StaticClass(),
+         [](TForm& F, TPoint& At, TPoint& Next) -> TControl* {
+             auto* E = new TLTEdit();
+             F.InsertComponent(E);
+             E->SetParent(&F);
+             E->SetBounds(20, 20, 160, 22);
+             F.Show();
+             ProcessMessages();
+             At = Next = {20, 10};
+             return E;
+         },
+         nullptr,
+         nullptr,
+         nullptr,
+         {},
+         false},
+        {"Press",
+         TdaPopupGrid::StaticClass(),
+         [](TForm& F, TPoint& At, TPoint& Next) -> TControl* {
+             auto* G = new TdaPopupGrid(&F, new TdaDBLookupCombo(&F));
+             G->SetParent(&F);
+             G->SetBounds(20, 20, 160, 80);
+             F.Show();
+             ProcessMessages();
+             At = Next = {80, 40};
+             return G;
+         },
+         nullptr,
+         nullptr,
+         nullptr,
+         {},
+         false},
+        Alone("Halves", TdaSpinButton::StaticClass()),
+        {"FixedColumnSizing", TdaDBGrid::StaticClass(),
+         [](TForm& F, TPoint& At, TPoint& Next) -> TControl* {
+             TdaDBGrid* G = MakeDataGrid(F);
+             G->SetFixedCols(1);
+             G->SetOptions(G->Options() + TdaDBGridOptions{dgColumnResize, dgFixedResizable});
+             F.Show();
+             ProcessMessages();
+             At = {G->CellRect(1, 0).Right + 1, 5};
+             Next = {At.X + 60, 60}; // a move, then a click among the records
+             return G;
+         },
+         nullptr, nullptr, [](TControl* C) { return static_cast<TdaDBGrid*>(C)->ColWidths(1); }},
+        {"TitleButton", TdaDBGrid::StaticClass(),
+         [](TForm& F, TPoint& At, TPoint& Next) -> TControl* {
+             TdaDBGrid* G = MakeDataGrid(F);
+             G->SetTitleButtons(true);
+             // The columns do not move: the press is the title's alone, with no column drag armed.
+             G->SetOptions(G->Options() - TdaDBGridOptions{dgColumnResize});
+             F.Show();
+             ProcessMessages();
+             const TRect R = G->CellRect(2, 0);
+             At = Next = {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+             G->OnTitleButtonClick = [G](TObject*, const String&) { G->SetTag(G->Tag() + 1); };
+             return G;
+         },
+         nullptr, [](TControl* C) { return static_cast<TdaDBGrid*>(C)->TitleClickColumn() >= 0; },
+         // The next click on the title clicks it once.
+         [](TControl* C) { return static_cast<int>(C->Tag()); }},
+        {"TitleDrag", TdaDBGrid::StaticClass(),
+         [](TForm& F, TPoint& At, TPoint& Next) -> TControl* {
+             TdaDBGrid* G = MakeDataGrid(F);
+             G->SetTitleButtons(true);
+             F.Show();
+             ProcessMessages();
+             const TRect R = G->CellRect(2, 0);
+             At = Next = {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+             G->OnTitleButtonClick = [G](TObject*, const String&) { G->SetTag(G->Tag() + 1); };
+             return G;
+         },
+         nullptr, [](TControl* C) { return static_cast<TdaDBGrid*>(C)->TitleClickColumn() >= 0; },
+         [](TControl* C) { return static_cast<int>(C->Tag()); }},
+        {"CheckBox", TLeanStringTree::StaticClass(),
+         [](TForm& F, TPoint& At, TPoint& Next) -> TControl* {
+             TLeanStringTree* T = MakeTree(F);
+             F.Show();
+             ProcessMessages();
+             At = BoxOf(T, 0);
+             Next = BoxOf(T, 1);
+             return T;
+         },
+         [](TControl* C, std::function<void()> Q) {
+             Tree(C)->OnChecking = [Q](TBaseLeanTree*, PLeanNode, TCheckState&, bool&) { Q(); };
+         },
+         [](TControl* C) { return IsPressedCheck(NodeAt(C, 0)->CheckState); },
+         // The next click on another box checks it.
+         [](TControl* C) { return int(NodeAt(C, 1)->CheckState == csCheckedNormal); }},
+        {"CtrlToggleWithADragArmed", TLeanStringTree::StaticClass(),
+         [](TForm& F, TPoint& At, TPoint& Next) -> TControl* {
+             TLeanStringTree* T = MakeTree(F);
+             T->SetDragMode(dmAutomatic);
+             F.Show();
+             ProcessMessages();
+             At = Next = LabelOf(T, 1);
+             return T;
+         },
+         nullptr, nullptr,
+         // The next plain click selects its node, and its release toggles nothing.
+         [](TControl* C) { return int(Tree(C)->NodeSelected(NodeAt(C, 1))); }, TShiftState{ssCtrl}},
+        {"HeaderColumn", TLeanStringTree::StaticClass(),
+         [](TForm& F, TPoint& At, TPoint& Next) -> TControl* {
+             TLeanStringTree* T = MakeTree(F);
+             F.Show();
+             ProcessMessages();
+             At = Next = {30, -T->Header()->Height() / 2};
+             CountHeaderClicks(T);
+             return T;
+         },
+         [](TControl* C, std::function<void()> Q) {
+             Tree(C)->OnHeaderMouseDown = [Q](TLTHeader*, TMouseButton, TShiftState, int, int) { Q(); };
+         },
+         [](TControl* C) { return Tree(C)->Header()->Columns()->DownIndex() != ColumnNone; },
+         // The next click on the column clicks it once.
+         [](TControl* C) { return static_cast<int>(C->Tag()); }},
+        {"HeaderColumnWidthTrack", TLeanStringTree::StaticClass(),
+         [](TForm& F, TPoint& At, TPoint& Next) -> TControl* {
+             TLeanStringTree* T = MakeTree(F);
+             F.Show();
+             ProcessMessages();
+             At = {60, -T->Header()->Height() / 2};
+             Next = {170, 60};
+             return T;
+         },
+         [](TControl* C, std::function<void()> Q) {
+             Tree(C)->OnBeforeColumnWidthTracking = [Q](TLTHeader*, TColumnIndex, TShiftState) { Q(); };
+         },
+         [](TControl* C) { return Tree(C)->Header()->MouseStateActive(); },
+         [](TControl* C) { return Tree(C)->Header()->Columns()->Items(0)->Width(); }},
+        {"HeaderHeightTrack", TLeanStringTree::StaticClass(),
+         [](TForm& F, TPoint& At, TPoint& Next) -> TControl* {
+             TLeanStringTree* T = MakeTree(F);
+             F.Show();
+             ProcessMessages();
+             At = {100, -1};
+             Next = {100, 30};
+             return T;
+         },
+         [](TControl* C, std::function<void()> Q) {
+             Tree(C)->OnBeforeHeaderHeightTracking = [Q](TLTHeader*, TShiftState) { Q(); };
+         },
+         [](TControl* C) { return Tree(C)->Header()->MouseStateActive(); },
+         [](TControl* C) { return Tree(C)->Header()->Height(); }},
+    };
+    return Roads;
+}
+
+// Every control class made by name (after every library registers its classes), and those made
+// only inside another control (a ruler's markers, a spin edit's halves, ...): the classes whose
+// presses the table must cover.
+std::vector<TClass> ControlClasses() {
+    RegisterDataAwareFoundationClasses();
+    RegisterDataAwareEditClasses();
+    RegisterDataAwareGridClasses();
+    RegisterDataAwareLookupClasses();
+    RegisterDataAwareRichTextClasses();
+    RegisterInspectorClasses();
+    RegisterTreeClasses();
+    RegisterEditorClasses();
+    RegisterSerialClasses();
+    RegisterSettingsClasses();
+    RegisterDataAwareDialogClasses();
+    std::vector<TClass> Classes;
+    const auto Add = [&](TClass C) {
+        if (C->InheritsFrom(TControl::StaticClass()) && !C->InheritsFrom(TCustomForm::StaticClass()) &&
+            std::find(Classes.begin(), Classes.end(), C) == Classes.end())
+            Classes.push_back(C);
+    };
+    for (TClass C : RegisteredClasses())
+        Add(C);
+    // Classes not made by name (found by their class records under src/); a control class that
+    // only a .cpp file knows is pressed through the control that holds it (the list view's rows,
+    // the tree view's edit box), and an abstract one through its descendants (the grid's).
+    for (TClass C : {
+             TBtnWinControl::StaticClass(),
+             TCustomListView::StaticClass(),
+             TCustomMaskEdit::StaticClass(),
+             TCustomTreeView::StaticClass(),
+             TDrawGrid::StaticClass(),
+             TInplaceEdit::StaticClass(),
+             TLTEdit::StaticClass(),
+             TLeanTreeHintWindow::StaticClass(),
+             TListView::StaticClass(),
+             TMaskEdit::StaticClass(),
+             TScrollBox::StaticClass(),
+             TStringGrid::StaticClass(),
+             TTreeView::StaticClass(),
+             TdaComboDlgButton::StaticClass(),
+             TdaCustomDBGrid::StaticClass(),
+             TdaCustomMaskEdit::StaticClass(),
+             TdaCustomTransparentPanel::StaticClass(),
+             TdaCustomTreeView::StaticClass(),
+             TdaDBCheckBox::StaticClass(),
+             TdaDBCustomCombo::StaticClass(),
+             TdaDBCustomComboBox::StaticClass(),
+             TdaDBCustomDateTimePicker::StaticClass(),
+             TdaDBCustomEdit::StaticClass(),
+             TdaDBCustomLookupCombo::StaticClass(),
+             TdaDBEditMemo::StaticClass(),
+             TdaDBLookupComboDlg::StaticClass(),
+             TdaDataInspectorEdit::StaticClass(),
+             TdaDateBtnWinControl::StaticClass(),
+             TdaDateComboButton::StaticClass(),
+             TdaGridHintWindow::StaticClass(),
+             TdaGridSearchEditor::StaticClass(),
+             TdaIButton::StaticClass(),
+             TdaInplaceEdit::StaticClass(),
+             TdaInspectorComboBox::StaticClass(),
+             TdaInspectorHintWindow::StaticClass(),
+             TdaLabel::StaticClass(),
+             TdaPopupCalendar::StaticClass(),
+             TdaPopupGrid::StaticClass(),
+             TdaPopupListbox::StaticClass(),
+             TdaRulerPanel::StaticClass(),
+             TdaSelectColumnsTreeView::StaticClass(),
+             TdaSpinButton::StaticClass(),
+             TdaSpinControlButton::StaticClass(),
+             TdaTempKeyCombo::StaticClass(),
+             TdaTimerSpeedButton::StaticClass(),
+             TdaTrackIcon::StaticClass(),
+             TdaTreeHintWindow::StaticClass(),
+         })
+        Add(C);
+    std::sort(Classes.begin(), Classes.end(),
+              [](TClass A, TClass B) { return A->ClassName() < B->ClassName(); });
+    return Classes;
+}
+
+// The question is asked from the road's handler, or from the focus's arrival inside the press.
+enum class TAskFrom { Road, Enter };
+
+// A control of the road on a form, beside an edit that holds the focus before the press; its
+// clicks are counted.
+struct TRoadForm {
+    TForm Form{nullptr};
+    TControl* Control = nullptr;
+    TWinControl* Window = nullptr;
+    TPoint At, Next, Offset;
+    int Clicks = 0;
+
+    explicit TRoadForm(const TPressRoad& R) {
+        Form.SetBounds(0, 0, 400, 260);
+        auto* Elsewhere = new TEdit(&Form);
+        Elsewhere->SetParent(&Form);
+        Elsewhere->SetBounds(10, 220, 150, 22);
+        Control = R.Make(Form, At, Next);
+        Window = WindowOf(Control, Offset);
+        const TNotifyEvent Before = Control->OnClick;
+        Control->OnClick = [this, Before](TObject* S) {
+            ++Clicks;
+            if (Before) Before(S);
+        };
+        Form.Show();
+        ProcessMessages();
+        Elsewhere->SetFocus();
+        ProcessMessages();
+    }
+    // A move with no button down to Next, and a click there.
+    void MoveAndClick() {
+        Clicks = 0;
+        SynthMouse(Window, smMove, Next + Offset);
+        SynthClick(Window, Next + Offset);
+        ProcessMessages();
+    }
 };
 
-class ArmedPress : public ::testing::TestWithParam<TArmedPressCase> {};
+class ArmedPress : public ::testing::TestWithParam<TClass> {};
 
 } // namespace
 
-// A question asked inside a press ends the state the press armed, whichever control and handler:
-// nothing shows pressed, nothing holds the mouse, and a move and the next click act as the first
-// ones (nothing sized, checked, toggled or clicked by the press the question took).
+// Every control class's press, asked a question from inside it, ends what it began: nothing shows
+// pressed, nothing holds the mouse, and a move and the next click act as on a fresh control
+// (nothing sized, checked, toggled or clicked by the press the question took). A class whose
+// press keeps a state of its own has its roads in the table; one without a road is pressed in its
+// middle, and fails when that press armed a state of its own.
 TEST_P(ArmedPress, AQuestionInsideThePressEndsItsOwnState) {
-    const TArmedPressCase& C = GetParam();
-    TForm Form(nullptr);
-    Form.SetBounds(0, 0, 400, 220);
-    TPoint At, Next;
-    TWinControl* Control = C.Make(Form, At, Next);
-    const int Untouched = C.After(Control);
-    bool Asking = true;
-    C.Ask(Control, [&] {
-        if (std::exchange(Asking, false)) ApplicationMessageBox(u"Go on?", u"Question", MB_OKCANCEL);
-    });
-    TQuestionScript Script;
-    Script.SetHandler([](const TQuestion&, TAnswer& A) { A.Result = IDOK; });
-    {
-        TScopeExit LetGo([] { SetKeyState(VK_LBUTTON, false); });
-        SynthMouse(Control, smDown, At, mbLeft, C.Shift);
+    const TClass Class = GetParam();
+    std::vector<TPressRoad> Roads;
+    for (const TPressRoad& R : PressRoads())
+        if (R.Class == Class) Roads.push_back(R);
+    const bool Alone = Roads.empty();
+    if (Alone) {
+        try {
+            delete Class->Create(nullptr);
+        } catch (const EInvalidOperation&) {
+            FAIL() << StringToUtf8(Class->ClassName()) << " is not made by name: it needs a road of its own";
+        }
+        Roads.push_back({"alone", Class, [Class](TForm& F, TPoint& At, TPoint& Next) {
+                             return MakeAlone(Class, F, At, Next);
+                         }});
     }
-    ProcessMessages();
-    ASSERT_EQ(Script.Asked().size(), 1u);
-    if (C.Pressed) {
-        EXPECT_FALSE(C.Pressed(Control));
-    }
-    EXPECT_EQ(GetCapture(), HWND(0));
-    EXPECT_EQ(GetCaptureControl(), nullptr);
-    SynthMouse(Control, smMove, Next); // no button down
-    SynthClick(Control, Next);
-    ProcessMessages();
-    if (C.Pressed) {
-        EXPECT_FALSE(C.Pressed(Control));
-    }
-    EXPECT_EQ(C.After(Control), C.Expected < 0 ? Untouched : C.Expected);
-    Form.Hide();
+    for (const TPressRoad& R : Roads)
+        for (const TAskFrom From : {TAskFrom::Road, TAskFrom::Enter}) {
+            SCOPED_TRACE(std::string(R.Name) + (From == TAskFrom::Road ? ", its press" : ", its focus"));
+            int FirstClicks = 0, FirstAfter = 0;
+            {
+                TRoadForm Fresh(R);
+                Fresh.MoveAndClick();
+                FirstClicks = Fresh.Clicks;
+                FirstAfter = R.After ? R.After(Fresh.Control) : 0;
+                Fresh.Form.Hide();
+            }
+            TRoadForm Pressed(R);
+            auto* Focusable = dynamic_cast<TWinControl*>(Pressed.Control);
+            if (From == TAskFrom::Enter && (!Focusable || !Focusable->CanFocus())) continue;
+            bool Asking = true;
+            const std::function<void()> Question = [&] {
+                if (std::exchange(Asking, false)) ApplicationMessageBox(u"Go on?", u"Question", MB_OKCANCEL);
+            };
+            if (From == TAskFrom::Enter)
+                Focusable->OnEnter = [Question](TObject*) { Question(); };
+            else if (R.Ask)
+                R.Ask(Pressed.Control, Question);
+            else
+                Pressed.Control->OnMouseDown = [Question](TObject*, TMouseButton, TShiftState, int, int) {
+                    Question();
+                };
+            TQuestionScript Script;
+            Script.SetHandler([](const TQuestion&, TAnswer& A) { A.Result = IDOK; });
+            TPressEndRecord Armed;
+            {
+                TScopeExit LetGo([] { SetKeyState(VK_LBUTTON, false); });
+                SynthMouse(Pressed.Window, smDown, Pressed.At + Pressed.Offset, mbLeft, R.Shift);
+            }
+            ProcessMessages();
+            if (Alone && !Armed.Classes().empty()) {
+                ADD_FAILURE() << StringToUtf8(Class->ClassName())
+                              << "'s press keeps a state of its own (armed by "
+                              << StringToUtf8(Armed.Classes().front()->ClassName()) << ") and has no road";
+            }
+            if (Script.Asked().empty()) continue; // this press runs no such handler
+            EXPECT_EQ(Script.Asked().size(), 1u);
+            if (R.KeepsState && !Alone && From == TAskFrom::Road) {
+                EXPECT_FALSE(Armed.Classes().empty()) << "the press reaches no state of its own";
+            }
+            if (R.Pressed) {
+                EXPECT_FALSE(R.Pressed(Pressed.Control));
+            }
+            EXPECT_FALSE(Pressed.Control->ControlState().Contains(csLButtonDown));
+            EXPECT_EQ(GetCapture(), HWND(0));
+            EXPECT_EQ(GetCaptureControl(), nullptr);
+            // The button held through the question goes up where it was pressed: that release
+            // belongs to no press, and does nothing.
+            const int ClicksBefore = Pressed.Clicks, AfterBefore = R.After ? R.After(Pressed.Control) : 0;
+            SynthMouse(Pressed.Window, smUp, Pressed.At + Pressed.Offset, mbLeft, R.Shift);
+            ProcessMessages();
+            if (R.Pressed) {
+                EXPECT_FALSE(R.Pressed(Pressed.Control)) << "after the release";
+            }
+            EXPECT_EQ(Pressed.Clicks, ClicksBefore) << "the release clicked";
+            if (R.After) {
+                EXPECT_EQ(R.After(Pressed.Control), AfterBefore) << "the release acted";
+            }
+            Pressed.MoveAndClick();
+            if (R.Pressed) {
+                EXPECT_FALSE(R.Pressed(Pressed.Control));
+            }
+            EXPECT_EQ(Pressed.Clicks, FirstClicks);
+            if (R.After) {
+                EXPECT_EQ(R.After(Pressed.Control), FirstAfter);
+            }
+            Pressed.Form.Hide();
+        }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, ArmedPress, ::testing::ValuesIn(ArmedPressCases),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Classes, ArmedPress, ::testing::ValuesIn(ControlClasses()),
+                         [](const auto& Info) { return StringToUtf8(Info.param->ClassName()); });
