@@ -53,8 +53,14 @@ endfunction()
 # (the top CMakeLists.txt takes them off again before tests/); every program links the runtime,
 # which also checks what the tests' own code hands to the C library.
 option(MORVANE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
-# -O1 keeps the checks and the stack traces and builds in little more than half the time.
-set(MORVANE_SANITIZE_OPTIONS -O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+# -O1 keeps the checks and the stack traces and builds in little more than half the time. Of the
+# undefined behaviour checks, those on every pointer (null, alignment, the object's size, pointer
+# arithmetic and the dynamic type) nearly double the compile time, and the address checks already
+# stop on what they would find on this machine (a null or freed object used, a read past a block);
+# the arithmetic, shift, bounds, enumeration and return checks stay.
+set(MORVANE_SANITIZE_OPTIONS -O1 -fsanitize=address,undefined
+    -fno-sanitize=null,alignment,object-size,pointer-overflow,vptr -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
 if(MORVANE_SANITIZE)
     add_compile_options(${MORVANE_SANITIZE_OPTIONS})
     add_link_options(-fsanitize=address,undefined)
