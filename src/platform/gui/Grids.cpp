@@ -107,8 +107,11 @@ void TInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
 bool TInplaceEdit::KeyMayEdit(Char Key) {
     if (!FGrid) return true;
     if (Key >= u' ') return FGrid->CanEditAcceptKey(Key) && FGrid->CanEditModify();
-    // Backspace, Ctrl+V and Ctrl+X change the text as a typed character does.
+    // Backspace, Ctrl+V and Ctrl+X change the text as a typed character does, and so does a line
+    // feed (Ctrl+Enter) in an editor of several lines.
     if (Key == u'\b' || Key == 22 || Key == 24) return FGrid->CanEditModify();
+    if (Key == 10 && HandleAllocated() && (GetWindowLong(Handle(), GWL_STYLE) & ES_MULTILINE))
+        return FGrid->CanEditModify();
     return true;
 }
 

@@ -78,7 +78,8 @@ protected:
     // from the top and left without a border.
     void FitTextAreaToFont();
     // Whether the grid lets the character change the cell: a printable key it accepts,
-    // Backspace, Ctrl+V or Ctrl+X on a cell that may be modified. Asking lets the grid start
+    // Backspace, Ctrl+V, Ctrl+X, or a line feed in an editor of several lines, on a cell that may
+    // be modified. Asking lets the grid start
     // editing the record, so a descendant that changes the text itself asks first too.
     bool KeyMayEdit(Char Key);
     void KeyDown(Word& Key, TShiftState Shift) override;

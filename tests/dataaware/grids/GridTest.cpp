@@ -2788,6 +2788,62 @@ TEST(GridKeys, CtrlEnterInTheEditorBreaksAWrappedTextAndAFloatCellDropsIt) {
     }
 }
 
+// A line break typed into a word-wrapped text cell (Ctrl+Enter) starts the record's edit as any
+// typed character does, so that the field gets it on every road out of the cell, at the text's
+// very end as in its middle.
+TEST(GridKeys, ALineBreakTypedIntoAWrappedTextReachesTheField) {
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 460, 300);
+    auto* DS = new TMemDataSet(&Form);
+    DS->FieldDefs().Add(u"NAME", ftString, 40);
+    DS->FieldDefs().Add(u"TOWN", ftString, 40);
+    DS->Open();
+    DS->Append();
+    DS->FieldByName(u"NAME")->SetAsString(u"ab");
+    DS->Post();
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Grid = new TSelectingGrid(&Form);
+    Grid->SetParent(&Form);
+    Grid->SetBounds(0, 0, 440, 260);
+    Grid->SetOptions(Grid->Options() + TdaDBGridOptions{dgWordWrap, dgTabs} -
+                     TdaDBGridOptions{dgAlwaysShowEditor});
+    Form.Show();
+    Grid->SetDataSource(Source);
+    Grid->SetFocus();
+    ProcessMessages();
+    const struct {
+        const char* Name;
+        std::function<void(TInplaceEdit*)> Leave;
+    } Roads[] = {
+        {"Enter", [](TInplaceEdit* Ed) { SynthKey(Ed, VK_RETURN); }},
+        {"Tab", [](TInplaceEdit* Ed) { SynthKey(Ed, VK_TAB); }},
+        {"a post from elsewhere", [DS](TInplaceEdit*) { DS->Post(); }},
+    };
+    for (const auto& Road : Roads)
+        for (const auto& [Caret, After] : {std::pair{2, "ab\r\n"}, std::pair{1, "a\r\nb"}}) {
+            SCOPED_TRACE(std::string(Road.Name) + (Caret == 2 ? ", at the end" : ", in the middle"));
+            DS->First();
+            DS->Edit();
+            DS->FieldByName(u"NAME")->SetAsString(u"ab");
+            DS->Post();
+            Grid->SelectColumn(0);
+            Grid->SetFocus();
+            KeyMessages(Grid, VK_F2);
+            TInplaceEdit* Ed = Grid->InplaceEditor();
+            ASSERT_TRUE(Ed && WaitUntil([&] { return Ed->Focused(); }));
+            Ed->SetSelStart(Caret);
+            Ed->SetSelLength(0);
+            SynthKey(Ed, VK_RETURN, TShiftState{ssCtrl});
+            ProcessMessages();
+            ASSERT_EQ(StringToUtf8(Ed->Text()), After);
+            Road.Leave(Ed);
+            ProcessMessages();
+            if (DS->State() != dsBrowse) DS->Post();
+            EXPECT_EQ(StringToUtf8(DS->FieldByName(u"NAME")->AsString()), After);
+        }
+}
+
 // Left at the start of the editor's text and Right at its end stay in the text unless the grid
 // always shows its editor, where they move to the next column.
 TEST(GridKeys, LeftAndRightAtTheEditorsEdgeMoveTheColumnOnlyWhileTheEditorAlwaysShows) {
