@@ -474,7 +474,9 @@ void TKitAppIniFileStorage::Flush() {
             RememberOnDisk();
         });
     } catch (const Exception& E) {
-        if (OnError) OnError(this, E.Message());
+        // Where no handler hears it, the refusal is raised: settings not kept are never dropped.
+        if (!OnError) throw;
+        OnError(this, E.Message());
     }
 }
 

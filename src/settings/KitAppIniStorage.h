@@ -170,11 +170,11 @@ public:
     explicit TKitAppIniFileStorage(TComponent* AOwner);
     ~TKitAppIniFileStorage() override;
 
-    // Writes the document to FullFileName, creating its folder; failures go to OnError. Nothing
-    // without a file, for a read-only store, or at design time. A file that another writer
-    // changed since this store read or wrote it keeps what that writer wrote, except where this
-    // store changed the same key (or list) itself, and is written in the encoding it was read in
-    // then (unless the program set one since).
+    // Writes the document to FullFileName, creating its folder; failures go to OnError, and are
+    // raised where it has no handler. Nothing without a file, for a read-only store, or at design
+    // time. A file that another writer changed since this store read or wrote it keeps what that
+    // writer wrote, except where this store changed the same key (or list) itself, and is written
+    // in the encoding it was read in then (unless the program set one since).
     void Flush() override;
     // Reads FullFileName; a missing file empties the document. Read errors raise.
     void Reload() override;

@@ -301,18 +301,13 @@ TKitCustomAppStorage::~TKitCustomAppStorage() {
 
 void TKitCustomAppStorage::FlushOnDestruction() {
     if (!FFlushOnDestroy) return;
-    // A destructor cannot raise: Flush reports its failures through OnError, and where nobody
-    // listens there, settings not kept are told as any failure is.
-    String Refused;
-    const bool Heard = bool(OnError);
-    if (!Heard) OnError = [&](TObject*, const String& Message) { Refused = Message; };
+    // A destructor cannot raise: what Flush raises where no OnError hears it (settings not kept)
+    // is told as any failure is.
     try {
         Flush();
-        if (!Refused.empty()) throw EKitAppStorageError(Refused);
     } catch (...) {
         HandleGuiException(nullptr);
     }
-    if (!Heard) OnError = nullptr;
 }
 
 void TKitCustomAppStorage::Loaded() {

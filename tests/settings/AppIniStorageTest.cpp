@@ -2,8 +2,10 @@
 // locations, flushing and reloading, encodings, and what other INI readers make of our files.
 
 #include "StoreSupport.h"
+#include "support/FileRights.h"
 #include "support/ProcessMemory.h"
 #include "support/QuestionTestSupport.h"
+#include "support/SaveRoads.h"
 #include "support/TestSupport.h"
 
 #include "settings/KitIniDocument.h"
@@ -326,6 +328,86 @@ TEST_F(AppIniStorage, FoldersAreMadeAndFailuresReported) {
     ASSERT_EQ(Errors.size(), 1u);
     EXPECT_NE(Errors[0].find("plainfile"), std::string::npos) << Errors[0];
     EXPECT_EQ(Failing->ReadInteger(u"D\\V"), 7); // the document stays
+}
+
+// A write that the file refuses is said on every road that flushes the store: raised where no
+// OnError handler hears it, handed to the handler where one does, and told as any failure is as
+// the store is freed. The file stays as it was, and the store keeps its values.
+TEST(AppIniStorageRefusal, EveryFlushSaysARefusedWrite) {
+    if (!InChildWithoutFileOverride()) return;
+    using TFlush = std::function<void(TKitAppIniFileStorage & Store, const String& Elsewhere)>;
+    const struct {
+        const char* Name;
+        TFlush Flush;
+    } Roads[] = {
+        {"Flush", [](TKitAppIniFileStorage& Store, const String&) { Store.Flush(); }},
+        {"a write with AutoFlush",
+         [](TKitAppIniFileStorage& Store, const String&) {
+             Store.SetAutoFlush(true);
+             Store.WriteString(u"Sketches\\Next", u"Fade");
+         }},
+        {"another file name",
+         [](TKitAppIniFileStorage& Store, const String& Elsewhere) { Store.SetFileName(Elsewhere); }},
+        {"the store freed", nullptr},
+    };
+    // The file's refusal: a file made read-only after the store read it, or a new file in a
+    // folder that takes none.
+    const struct {
+        const char* Name;
+        bool OldFile;
+        std::function<std::string(const std::string& File)> Refusal;
+    } Refusals[] = {
+        {"read-only file", true, RefusedFile},
+        {"closed folder", false,
+         [](const std::string& File) {
+             return CannotCreate(File, ": no right to add a file to its folder");
+         }},
+    };
+    const std::string Old = "[Old]\r\nKeep=1\r\n";
+    for (const auto& Refusal : Refusals)
+        for (const auto& Road : Roads)
+            for (const bool Handled : {false, true}) {
+                if (!Road.Flush && Handled) continue; // a handler hears it as for Flush
+                SCOPED_TRACE(std::string(Road.Name) + ", " + Refusal.Name + (Handled ? ", handled" : ""));
+                TTempFolder Temp;
+                const std::string Path = Temp.Sys("settings.ini");
+                if (Refusal.OldFile) WriteBytes(Path, Old);
+                auto Store = NewStore(Utf8ToString(Path));
+                std::vector<std::string> Heard, Said;
+                if (Handled)
+                    Store->OnError = [&](TObject*, const String& Message) { Heard.push_back(U8(Message)); };
+                Store->WriteString(u"Sketches\\Last", u"Blink");
+                ASSERT_EQ(::chmod(Refusal.OldFile ? Path.c_str() : Temp.Path().c_str(),
+                                  Refusal.OldFile ? 0444 : 0555),
+                          0);
+                {
+                    TQuestionScript Script;
+                    Script.SetHandler([&](const TQuestion& Q, TAnswer&) { Said.push_back(U8(Q.Text)); });
+                    try {
+                        if (Road.Flush)
+                            Road.Flush(*Store, Temp / "elsewhere.ini");
+                        else
+                            Store.reset();
+                    } catch (const Exception& E) {
+                        Said.push_back(U8(E.Message()) + " (raised)");
+                    }
+                }
+                ::chmod(Temp.Path().c_str(), 0700);
+                const std::string Words = Refusal.Refusal(Path);
+                if (Handled) {
+                    EXPECT_EQ(Heard, std::vector<std::string>{Words});
+                    EXPECT_EQ(Said, std::vector<std::string>{});
+                } else {
+                    EXPECT_EQ(Said, std::vector<std::string>{Road.Flush ? Words + " (raised)" : Words + "."});
+                }
+                EXPECT_EQ(Refusal.OldFile ? ReadBytes(Path) : std::string(), Refusal.OldFile ? Old : "");
+                EXPECT_EQ(FileExists(Utf8ToString(Path)), Refusal.OldFile);
+                // A new file name the store took reads that file; else the values are still there.
+                if (Store && U8(Store->FullFileName()) == Path) {
+                    EXPECT_EQ(U8(Store->ReadString(u"Sketches\\Last", u"")), "Blink");
+                }
+                if (Store) Store->SetFlushOnDestroy(false);
+            }
 }
 
 TEST_F(AppIniStorage, EncodingsAreKept) {
