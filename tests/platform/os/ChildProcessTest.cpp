@@ -199,7 +199,13 @@ TEST(ChildProcessTest, AGroupRunsUntilTheLastThingTheChildStartedHasEnded) {
     EXPECT_TRUE(P.GroupRunning());
     ASSERT_TRUE(P.WaitFor(10000));
     EXPECT_EQ(P.ExitCode(), 0);
-    const int Grandchild = std::stoi(ReadBytes(Temp.Sys("grandchild")));
+    // The child goes on as soon as the file is there, which may be before its line is written.
+    std::string Written;
+    ASSERT_TRUE(WaitFor([&] {
+        Written = ReadBytes(Temp.Sys("grandchild"));
+        return !Written.empty() && Written.back() == '\n';
+    })) << Written;
+    const int Grandchild = std::stoi(Written);
     EXPECT_FALSE(Ended(Grandchild));
     EXPECT_TRUE(P.GroupRunning());
     // The child has ended: the grandchild is what is left of the group (with the sleep it runs
