@@ -508,9 +508,8 @@ void TfrmTerm::BuildPages() {
         // to 25000): it cuts the pane only when the field is left.
         if (Typing && Value < FRxLineLimit) return;
         SetRxLineLimit(Value);
-        // Kept for the next window and the next start, in either program.
-        WritePrivateProfileString(TerminalSection, u"RxLineLimit", IntToStr(FRxLineLimit),
-                                  ComPortSettingsFile());
+        // Kept for the next window and the next start, in either program; a refusal is said.
+        TIniFile(ComPortSettingsFile()).WriteString(TerminalSection, u"RxLineLimit", IntToStr(FRxLineLimit));
     };
     edtRxLineLimit->OnChange = [this, ApplyRxLineLimit](TObject*) {
         ApplyRxLineLimit(edtRxLineLimit->Focused());

@@ -12,6 +12,7 @@
 #include "ide/EditConfiguration.h"
 #include "platform/base/Files.h"
 #include "serial/ComPortSetup.h"
+#include "serial/TermQz.h"
 #include "settings/KitAppIniStorage.h"
 #include "settings/KitFormStorage.h"
 #include "tree/LeanStringTree.h"
@@ -149,6 +150,12 @@ TEST_F(SaveRoads, EachWritesWhatItsUserMayWriteAndRefusesTheRestInItsOwnWords) {
          [](const String&, TQuestionScript&) {
              TfrmComPortSetup Dialog(nullptr);
              Dialog.SaveSettings(u"ComPort");
+         },
+         IniRefused},
+        {"the terminal's line limit", BesideProgram(".ConfSer"), OldIni, "RxLineLimit=2500",
+         [](const String&, TQuestionScript&) {
+             TfrmTerm Term(nullptr);
+             Term.edtRxLineLimit->SetValue(2500);
          },
          IniRefused},
         {"a sketch saved from its tab", InFolder("Blink.ino"), "void setup() {}\r\n", "x",
