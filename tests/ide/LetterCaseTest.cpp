@@ -67,6 +67,27 @@ TMemDataSet* NameTable(TComponent* Owner, std::initializer_list<const char16_t*>
     return DS;
 }
 
+// The Kelvin sign typed into a drop-down list of "Apple" and "Kabel" (its typed text matched
+// against the items when ShowMatchText, else its first letter): true when "Kabel" is chosen.
+bool KelvinTypedIntoACombo(bool ShowMatchText) {
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 320, 200);
+    auto* Combo = new TdaDBComboBox(&Form);
+    Combo->SetParent(&Form);
+    Combo->SetBounds(10, 10, 150, 22);
+    Combo->SetStyle(csDropDownList);
+    Combo->SetShowMatchText(ShowMatchText);
+    TStringList Items;
+    Items.Add(u"Apple");
+    Items.Add(u"Kabel");
+    Combo->SetItems(&Items);
+    Combo->Loaded();
+    Form.Show();
+    Combo->SetFocus();
+    CharMessages(Combo, KelvinSign);
+    return Combo->Text() == u"Kabel";
+}
+
 struct TLetterCaseRoad {
     const char* Name;
     // Runs the road with texts that differ only in the case of letters beyond A-Z (and a store of
@@ -188,42 +209,9 @@ const TLetterCaseRoad LetterCaseRoads[] = {
                 DS->FieldByName(u"NAME")->AsString() == u"Kabel";
      }},
     {"ComboMatchTextTyped",
-     [](const TTempFolder&, TKitAppIniFileStorage&) {
-         TForm Form(nullptr);
-         Form.SetBounds(0, 0, 320, 200);
-         auto* Combo = new TdaDBComboBox(&Form);
-         Combo->SetParent(&Form);
-         Combo->SetBounds(10, 10, 150, 22);
-         Combo->SetStyle(csDropDownList);
-         Combo->SetShowMatchText(true);
-         TStringList Items;
-         Items.Add(u"Apple");
-         Items.Add(u"Kabel");
-         Combo->SetItems(&Items);
-         Combo->Loaded();
-         Form.Show();
-         Combo->SetFocus();
-         CharMessages(Combo, KelvinSign);
-         return Combo->Text() == u"Kabel";
-     }},
+     [](const TTempFolder&, TKitAppIniFileStorage&) { return KelvinTypedIntoACombo(true); }},
     {"ComboFirstLetterTyped",
-     [](const TTempFolder&, TKitAppIniFileStorage&) {
-         TForm Form(nullptr);
-         Form.SetBounds(0, 0, 320, 200);
-         auto* Combo = new TdaDBComboBox(&Form);
-         Combo->SetParent(&Form);
-         Combo->SetBounds(10, 10, 150, 22);
-         Combo->SetStyle(csDropDownList);
-         TStringList Items;
-         Items.Add(u"Apple");
-         Items.Add(u"Kabel");
-         Combo->SetItems(&Items);
-         Combo->Loaded();
-         Form.Show();
-         Combo->SetFocus();
-         CharMessages(Combo, KelvinSign);
-         return Combo->Text() == u"Kabel";
-     }},
+     [](const TTempFolder&, TKitAppIniFileStorage&) { return KelvinTypedIntoACombo(false); }},
     {"InspectorItemByCaption",
      [](const TTempFolder&, TKitAppIniFileStorage&) {
          TComponent Owner(nullptr);

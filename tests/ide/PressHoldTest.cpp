@@ -603,6 +603,20 @@ TdaDBGrid* MakeDataGrid(TForm& F) {
     return G;
 }
 
+// A data grid whose titles are buttons, each click counted in its tag; At and Next are the middle
+// of a title. ColumnsMove: the press on a title also arms a column drag.
+TdaDBGrid* MakeTitleButtonGrid(TForm& F, TPoint& At, TPoint& Next, bool ColumnsMove) {
+    TdaDBGrid* G = MakeDataGrid(F);
+    G->SetTitleButtons(true);
+    if (!ColumnsMove) G->SetOptions(G->Options() - TdaDBGridOptions{dgColumnResize});
+    F.Show();
+    ProcessMessages();
+    const TRect R = G->CellRect(2, 0);
+    At = Next = {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+    G->OnTitleButtonClick = [G](TObject*, const String&) { G->SetTag(G->Tag() + 1); };
+    return G;
+}
+
 // A string tree of three checkable nodes under a header of three 60-pixel columns.
 TLeanStringTree* MakeTree(TForm& F) {
     auto* T = new TLeanStringTree(&F);
@@ -937,30 +951,15 @@ const std::vector<TPressRoad>& PressRoads() {
          nullptr, nullptr, [](TControl* C) { return static_cast<TdaDBGrid*>(C)->ColWidths(1); }},
         {"TitleButton", TdaDBGrid::StaticClass(),
          [](TForm& F, TPoint& At, TPoint& Next) -> TControl* {
-             TdaDBGrid* G = MakeDataGrid(F);
-             G->SetTitleButtons(true);
              // The columns do not move: the press is the title's alone, with no column drag armed.
-             G->SetOptions(G->Options() - TdaDBGridOptions{dgColumnResize});
-             F.Show();
-             ProcessMessages();
-             const TRect R = G->CellRect(2, 0);
-             At = Next = {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
-             G->OnTitleButtonClick = [G](TObject*, const String&) { G->SetTag(G->Tag() + 1); };
-             return G;
+             return MakeTitleButtonGrid(F, At, Next, false);
          },
          nullptr, [](TControl* C) { return static_cast<TdaDBGrid*>(C)->TitleClickColumn() >= 0; },
          // The next click on the title clicks it once.
          [](TControl* C) { return static_cast<int>(C->Tag()); }},
         {"TitleDrag", TdaDBGrid::StaticClass(),
          [](TForm& F, TPoint& At, TPoint& Next) -> TControl* {
-             TdaDBGrid* G = MakeDataGrid(F);
-             G->SetTitleButtons(true);
-             F.Show();
-             ProcessMessages();
-             const TRect R = G->CellRect(2, 0);
-             At = Next = {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
-             G->OnTitleButtonClick = [G](TObject*, const String&) { G->SetTag(G->Tag() + 1); };
-             return G;
+             return MakeTitleButtonGrid(F, At, Next, true);
          },
          nullptr, [](TControl* C) { return static_cast<TdaDBGrid*>(C)->TitleClickColumn() >= 0; },
          [](TControl* C) { return static_cast<int>(C->Tag()); }},
