@@ -211,19 +211,27 @@ TEST(PressHold, TheNextClickElsewhereArrivesAfterAQuestionFromAPressOrDoubleClic
 
 namespace {
 
-// The Next button of a navigator over twenty records, on the first.
-TControl* MakeNavigatorButton(TForm& F, TPoint& At) {
+// A source over a table in memory of integer fields (the first, the records' number from 1) with
+// Count records, on the first.
+TDataSource* IdSource(TForm& F, std::initializer_list<const char16_t*> Fields, int Count) {
     auto* DS = new TMemDataSet(&F);
-    DS->FieldDefs().Add(u"ID", ftInteger);
+    for (const char16_t* Name : Fields)
+        DS->FieldDefs().Add(Name, ftInteger);
     DS->Open();
-    for (int Id = 1; Id <= 20; ++Id) {
+    for (int Id = 1; Id <= Count; ++Id) {
         DS->Append();
-        DS->FieldByName(u"ID")->SetAsInteger(Id);
+        DS->Fields()[0]->SetAsInteger(Id);
         DS->Post();
     }
     DS->First();
     auto* Source = new TDataSource(&F);
     Source->SetDataSet(DS);
+    return Source;
+}
+
+// The Next button of a navigator over twenty records, on the first.
+TControl* MakeNavigatorButton(TForm& F, TPoint& At) {
+    TDataSource* Source = IdSource(F, {u"ID"}, 20);
     auto* Nav = new TdaDBNavigator(&F);
     Nav->SetParent(&F);
     Nav->SetBounds(10, 10, 1, 25);
@@ -584,18 +592,7 @@ TPoint FindPoint(TControl* C, const std::function<bool(int X, int Y)>& Hits) {
 
 // A data grid over a table of three integer fields and five records.
 TdaDBGrid* MakeDataGrid(TForm& F) {
-    auto* DS = new TMemDataSet(&F);
-    for (const char16_t* Name : {u"ID", u"Pins", u"Baud"})
-        DS->FieldDefs().Add(Name, ftInteger);
-    DS->Open();
-    for (int Id = 1; Id <= 5; ++Id) {
-        DS->Append();
-        DS->FieldByName(u"ID")->SetAsInteger(Id);
-        DS->Post();
-    }
-    DS->First();
-    auto* Source = new TDataSource(&F);
-    Source->SetDataSet(DS);
+    TDataSource* Source = IdSource(F, {u"ID", u"Pins", u"Baud"}, 5);
     auto* G = new TdaDBGrid(&F);
     G->SetParent(&F);
     G->SetBounds(10, 10, 360, 150);

@@ -1001,16 +1001,39 @@ TEST_P(GridCellControls, AltDownOnAComboCellOpensTheCombosList) {
     Combo->SetDroppedDown(false);
 }
 
+namespace {
+
+// What a cell shows a field with: the grid's date picker, a data-aware edit, combo box or spin
+// edit, a lookup combo, an inspector.
+enum TCellKind { kPicker, kEdit, kCombo, kSpin, kLookup, kInspector };
+
+// The edit, combo box or spin edit of a cell (Kind), made on Form; Field becomes the field it
+// shows where that is not a text (the spin edit's count).
+TWinControl* NewTextCellControl(TCellKind Kind, TForm& Form, String& Field) {
+    switch (Kind) {
+    case kEdit:
+        return new TdaDBEdit(&Form);
+    case kCombo:
+        return new TdaDBComboBox(&Form);
+    case kSpin:
+        Field = u"COUNT";
+        return new TdaDBSpinEdit(&Form);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 // The first keys typed at the grid on a cell with a control reach the control as if typed at it,
 // key-down and character: the picker, which reads a digit at its key-down, as much as the edits
 // that take the character. Each kind of control the grid places, on US, German and French layouts
 // (where a digit needs Shift); the form's key preview sees each key-down and each character once.
 TEST(GridCellControlFirstKey, TheKeysTypedAtTheGridAreWhatTheCellsControlHolds) {
     TScopeExit Restore([] { SetSynthKeyboardLayout(String(u"us")); });
-    enum TKind { kPicker, kEdit, kCombo, kSpin, kLookup, kInspector };
-    const std::pair<TKind, const char*> Kinds[] = {{kPicker, "picker"},       {kEdit, "edit"},
-                                                   {kCombo, "combo box"},     {kSpin, "spin edit"},
-                                                   {kLookup, "lookup combo"}, {kInspector, "inspector"}};
+    const std::pair<TCellKind, const char*> Kinds[] = {{kPicker, "picker"},       {kEdit, "edit"},
+                                                       {kCombo, "combo box"},     {kSpin, "spin edit"},
+                                                       {kLookup, "lookup combo"}, {kInspector, "inspector"}};
     for (const char* Layout : {"us", "de", "fr"}) {
         ASSERT_TRUE(SetSynthKeyboardLayout(Utf8ToString(Layout)));
         for (const auto& [Kind, Name] : Kinds) {
@@ -1028,14 +1051,9 @@ TEST(GridCellControlFirstKey, TheKeysTypedAtTheGridAreWhatTheCellsControlHolds) 
                 Field = u"BORN";
                 break;
             case kEdit:
-                C = new TdaDBEdit(&F.Form);
-                break;
             case kCombo:
-                C = new TdaDBComboBox(&F.Form);
-                break;
             case kSpin:
-                C = new TdaDBSpinEdit(&F.Form);
-                Field = u"COUNT";
+                C = NewTextCellControl(Kind, F.Form, Field);
                 break;
             case kLookup: {
                 // The people z1, z2, z3 by their key: typing a last name picks its person.
@@ -1097,26 +1115,13 @@ TEST(GridCellControlFirstKey, TheKeysTypedAtTheGridAreWhatTheCellsControlHolds) 
 // at the grid, handed on) as much as those typed into the control after it: what the grid's
 // OnKeyPress makes of each is what the control holds.
 TEST(GridCellControlFirstKey, TheGridsKeyPressSeesTheFirstCharacterAsEveryLaterOne) {
-    enum TKind { kEdit, kCombo, kSpin };
-    const std::pair<TKind, const char*> Kinds[] = {
+    const std::pair<TCellKind, const char*> Kinds[] = {
         {kEdit, "edit"}, {kCombo, "combo box"}, {kSpin, "spin edit"}};
     for (const auto& [Kind, Name] : Kinds) {
         SCOPED_TRACE(Name);
         TControlForm F(dkMemory);
-        TWinControl* C = nullptr;
         String Field = u"NAME";
-        switch (Kind) {
-        case kEdit:
-            C = new TdaDBEdit(&F.Form);
-            break;
-        case kCombo:
-            C = new TdaDBComboBox(&F.Form);
-            break;
-        case kSpin:
-            C = new TdaDBSpinEdit(&F.Form);
-            Field = u"COUNT";
-            break;
-        }
+        TWinControl* C = NewTextCellControl(Kind, F.Form, Field);
         C->SetName(u"CellControl");
         F.Grid->ControlType()->Add(Field + u";CustomEdit;CellControl");
         String Seen;
